@@ -1,0 +1,52 @@
+#include "app/ProgramEntry.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+std::vector<std::string> args;
+
+const ToolOption toolOptions[8] = {
+    {"--icon", Tool::icon},
+    {"--site-art", Tool::siteArt},
+    {"--teaser-art", Tool::teaserArt},
+    {"--dmg-art", Tool::dmgArt},
+    {"--render-parts", Tool::renderParts},
+    {"--render-ui", Tool::renderUI},
+    {"--blog-art", Tool::blogArt},
+    {"--promo-video", Tool::promoVideo},
+};
+
+std::optional<Tool> toolFor(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() <= 2)
+        return std::nullopt;
+    for (const ToolOption& t : toolOptions) {
+        if (arguments[1] == t.option)
+            return t.tool;
+    }
+    return std::nullopt;
+}
+
+static const char* optionName(Tool tool)
+{
+    for (const ToolOption& t : toolOptions) {
+        if (t.tool == tool)
+            return t.option;
+    }
+    return "?";
+}
+
+int runTool(Tool tool, int argc, char** argv)
+{
+    // Tools draw text and images but need no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    switch (tool) {
+    default:
+        (void)argc;
+        (void)argv;
+        std::fprintf(stderr, "glowhook: %s is not built yet\n", optionName(tool));
+        return 2;
+    }
+}

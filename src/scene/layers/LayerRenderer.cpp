@@ -1,0 +1,145 @@
+#include "scene/layers/LayerRenderer.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransform& parentToRoot,
+              const QRectF& clip, float parentOpacity, double now)
+{
+    if (layer.hidden)
+        return;
+    const float op = parentOpacity * layer.presentationOpacity(now);
+    if (!(op > 0))
+        return;
+    const QTransform toRoot = layer.toSuperlayer(now) * parentToRoot;
+    const QRectF own = layer.contentsRect(now);
+    if (!own.isEmpty()) {
+        const QRectF onRoot = toRoot.mapRect(own);
+        if (clip.isNull() || onRoot.intersects(clip)) {
+            p.setWorldTransform(toRoot * base);
+            p.setOpacity(std::min(op, 1.0f));
+            layer.drawContents(p, now);
+        }
+    }
+    if (layer.sublayers().empty())
+        return;
+    if (!layer.masksToBounds) {
+        for (const auto& sub : layer.sublayers())
+            drawTree(p, *sub, base, toRoot, clip, op, now);
+        return;
+    }
+    const QRectF maskOnRoot = toRoot.mapRect(layer.bounds);
+    const QRectF inner = clip.isNull() ? maskOnRoot : clip.intersected(maskOnRoot);
+    if (inner.isEmpty())
+        return;
+    p.save();
+    p.setWorldTransform(toRoot * base);
+    p.setClipRect(layer.bounds, Qt::IntersectClip);
+    for (const auto& sub : layer.sublayers())
+        drawTree(p, *sub, base, toRoot, inner, op, now);
+    p.restore();
+}
+
+// Union of what the subtree draws, in root coordinates; `clip` null means unclipped.
+void paintedTree(const Layer& layer, const QTransform& parentToRoot, const QRectF& clip,
+                 float parentOpacity, double now, bool onlyLive, bool inLive, QRectF& out)
+{
+    if (layer.hidden)
+        return;
+    const float op = parentOpacity * layer.presentationOpacity(now);
+    const bool live = inLive || (onlyLive && layer.liveRate(now) > 0);
+    // A live layer may brighten from zero at any moment: its area counts even while invisible.
+    if (!(op > 0) && !live)
+        return;
+    const QTransform toRoot = layer.toSuperlayer(now) * parentToRoot;
+    if (!onlyLive || live) {
+        const QRectF own = layer.contentsRect(now);
+        if (!own.isEmpty()) {
+            QRectF r = toRoot.mapRect(own);
+            if (!clip.isNull())
+                r = r.intersected(clip);
+            if (!r.isEmpty())
+                out = out.isNull() ? r : out.united(r);
+        }
+    }
+    QRectF inner = clip;
+    if (layer.masksToBounds) {
+        const QRectF m = toRoot.mapRect(layer.bounds);
+        inner = clip.isNull() ? m : clip.intersected(m);
+        if (inner.isEmpty())
+            return;
+    }
+    for (const auto& sub : layer.sublayers())
+        paintedTree(*sub, toRoot, inner, op, now, onlyLive, live, out);
+}
+
+double liveTree(const Layer& layer, double now)
+{
+    if (layer.hidden)
+        return 0;
+    double rate = layer.liveRate(now);
+    for (const auto& sub : layer.sublayers())
+        rate = std::max(rate, liveTree(*sub, now));
+    return rate;
+}
+
+} // namespace
+
+namespace LayerRenderer {
+
+void advance(Layer& root, double now)
+{
+    root.advance(now);
+    for (const auto& sub : root.sublayers())
+        advance(*sub, now);
+}
+
+void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
+{
+    advance(root, now);
+    const QTransform base = painter.worldTransform();
+    const double opacity = painter.opacity();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    drawTree(painter, root, base, QTransform(), clip, float(opacity), now);
+    painter.setWorldTransform(base);
+    painter.setOpacity(opacity);
+}
+
+QImage snapshot(Layer& root, const QSizeF& size, double scale, double now)
+{
+    const int w = std::max(1, int(std::ceil(size.width() * scale - 1e-9)));
+    const int h = std::max(1, int(std::ceil(size.height() * scale - 1e-9)));
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(scale, scale);
+    render(p, root, now);
+    p.end();
+    return image;
+}
+
+QRectF paintedRect(const Layer& root, double now)
+{
+    QRectF out;
+    paintedTree(root, QTransform(), QRectF(), 1, now, false, false, out);
+    return out;
+}
+
+QRectF liveRect(const Layer& root, double now)
+{
+    QRectF out;
+    paintedTree(root, QTransform(), QRectF(), 1, now, true, false, out);
+    return out;
+}
+
+double liveRate(const Layer& root, double now)
+{
+    return liveTree(root, now);
+}
+
+} // namespace LayerRenderer

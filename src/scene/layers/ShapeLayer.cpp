@@ -1,0 +1,144 @@
+#include "scene/layers/ShapeLayer.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// One box-blur pass of radius r along rows (horizontal) or columns, on premultiplied pixels.
+void boxPass(QImage& img, int r, bool horizontal)
+{
+    const int w = img.width();
+    const int h = img.height();
+    const int lines = horizontal ? h : w;
+    const int n = horizontal ? w : h;
+    const qsizetype stride = img.bytesPerLine() / 4;
+    auto* base = reinterpret_cast<uint32_t*>(img.bits());
+    std::vector<uint32_t> line(static_cast<size_t>(n));
+    const int window = 2 * r + 1;
+    for (int l = 0; l < lines; ++l) {
+        uint32_t* px = horizontal ? base + l * stride : base + l;
+        const qsizetype step = horizontal ? 1 : stride;
+        for (int i = 0; i < n; ++i)
+            line[size_t(i)] = px[i * step];
+        int sum[4] = {0, 0, 0, 0};
+        auto at = [&](int i) -> uint32_t { return (i < 0 || i >= n) ? 0u : line[size_t(i)]; };
+        for (int i = -r; i <= r; ++i) {
+            const uint32_t v = at(i);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += int((v >> (8 * c)) & 0xff);
+        }
+        for (int i = 0; i < n; ++i) {
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c)
+                out |= uint32_t((sum[c] + window / 2) / window) << (8 * c);
+            px[i * step] = out;
+            const uint32_t add = at(i + r + 1);
+            const uint32_t sub = at(i - r);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += int((add >> (8 * c)) & 0xff) - int((sub >> (8 * c)) & 0xff);
+        }
+    }
+}
+
+// Three box passes each way approximate a Gaussian of the given deviation in pixels.
+void blur(QImage& img, double sigma)
+{
+    const int r = int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0 - 0.5));
+    if (r < 1)
+        return;
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(img, r, true);
+        boxPass(img, r, false);
+    }
+}
+
+} // namespace
+
+QPen ShapeLayer::pen() const
+{
+    QPen p(strokeColor.value_or(Qt::transparent), lineWidth);
+    p.setCapStyle(lineCap);
+    p.setJoinStyle(lineJoin);
+    p.setMiterLimit(miterLimit);
+    if (!lineDashPattern.empty() && lineWidth > 0) {
+        // QPen measures dashes in pen widths.
+        QList<qreal> dashes;
+        for (double d : lineDashPattern)
+            dashes.append(d / lineWidth);
+        if (dashes.size() % 2)
+            dashes.append(dashes);
+        p.setDashPattern(dashes);
+        p.setDashOffset(lineDashPhase / lineWidth);
+    }
+    return p;
+}
+
+void ShapeLayer::drawShadow(QPainter& painter) const
+{
+    const QTransform device = painter.deviceTransform();
+    const QTransform offset = QTransform::fromTranslate(shadowOffset.x(), shadowOffset.y());
+    const double scale = std::sqrt(std::abs(device.determinant()));
+    const double sigma = shadowRadius * 0.5 * scale;
+    const double margin = std::ceil(3 * sigma + 2);
+
+    QPainterPath outline = shadowPath ? *shadowPath : QPainterPath();
+    if (!shadowPath) {
+        if (fillColor)
+            outline = path;
+        if (strokeColor && lineWidth > 0) {
+            QPainterPathStroker stroker(pen());
+            outline = outline.united(stroker.createStroke(path));
+        }
+    }
+    const QRectF onDevice = (offset * device).mapRect(outline.boundingRect());
+    if (onDevice.isEmpty())
+        return;
+    const QRect area = onDevice.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing, true);
+        ip.setTransform(offset * device * QTransform::fromTranslate(-area.x(), -area.y()));
+        QColor c = shadowColor;
+        c.setAlphaF(std::clamp(float(c.alphaF()) * shadowOpacity, 0.0f, 1.0f));
+        ip.fillPath(outline, c);
+    }
+    blur(img, sigma);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(area.topLeft(), img);
+    painter.restore();
+}
+
+void ShapeLayer::drawContents(QPainter& painter, double /*now*/)
+{
+    if (path.isEmpty() && !shadowPath)
+        return;
+    if (shadowOpacity > 0)
+        drawShadow(painter);
+    if (fillColor)
+        painter.fillPath(path, *fillColor);
+    if (strokeColor && lineWidth > 0)
+        painter.strokePath(path, pen());
+}
+
+QRectF ShapeLayer::contentsRect(double /*now*/) const
+{
+    if (path.isEmpty() && !shadowPath)
+        return {};
+    const double grow = (strokeColor ? lineWidth * 0.5 * std::max(1.0, miterLimit * 0.5) : 0);
+    QRectF r = path.boundingRect().adjusted(-grow, -grow, grow, grow);
+    if (shadowOpacity > 0) {
+        QRectF s = (shadowPath ? shadowPath->boundingRect() : r).translated(shadowOffset);
+        const double m = 1.5 * shadowRadius + 1;
+        r = r.united(s.adjusted(-m, -m, m, m));
+    }
+    return r;
+}

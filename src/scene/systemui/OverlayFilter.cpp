@@ -1,0 +1,134 @@
+#include "scene/systemui/OverlayFilter.h"
+
+#include <array>
+
+namespace {
+
+bool isPanelType(WindowType type)
+{
+    switch (type) {
+    case WindowType::Menu:
+    case WindowType::DropdownMenu:
+    case WindowType::PopupMenu:
+    case WindowType::Combo:
+    case WindowType::Tooltip:
+    case WindowType::Notification:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Menus, popups, notifications and tooltips by their type hint, and every window that
+// bypasses the window manager (popups and menus of most toolkits, shell overlays), except the
+// desktop background and docks, which lie below the menu-bar level.
+bool isPanel(const WindowRecord& w)
+{
+    if (w.type == WindowType::Desktop || w.type == WindowType::Dock)
+        return false;
+    return isPanelType(w.type) || w.overrideRedirect;
+}
+
+QString fromLocal(const std::string& text)
+{
+    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+bool OverlayFilter::isDesktopShell(const QString& name)
+{
+    static const std::array<const char*, 13> shells = {"gnome-shell",
+                                                       "plasmashell",
+                                                       "xfce4-panel",
+                                                       "xfce4-notifyd",
+                                                       "cinnamon",
+                                                       "mate-panel",
+                                                       "budgie-panel",
+                                                       "lxqt-panel",
+                                                       "lxpanel",
+                                                       "lxqt-notificationd",
+                                                       "mate-notification-daemon",
+                                                       "budgie-daemon",
+                                                       "krunner"};
+    for (const char* shell : shells) {
+        if (name.compare(QLatin1String(shell), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<Overlay> OverlayFilter::apply(const std::vector<WindowRecord>& windows,
+                                          const OverlayRules& rules, double now,
+                                          const IdentityLookup& identityOf)
+{
+    std::vector<Overlay> overlays;
+    std::unordered_map<uint32_t, double> seen;
+    const double scale = rules.scale > 0 ? rules.scale : 1;
+    const QRectF screen(QPointF(0, 0), rules.screenSize);
+
+    for (size_t index = 0; index < windows.size(); ++index) {
+        const WindowRecord& w = windows[index];
+        if (!isPanel(w))
+            continue;
+        if (rules.ownWindows.count(w.id))
+            continue;
+
+        bool identityRead = false;
+        QString identity;
+        auto owner = [&]() -> const QString& {
+            if (!identityRead && w.pid > 0 && identityOf)
+                identity = identityOf(w.pid);
+            identityRead = true;
+            return identity;
+        };
+        if (w.pid > 0) {
+            if (w.pid == rules.ownPid)
+                continue;
+            if (!rules.ownIdentity.isEmpty() && owner() == rules.ownIdentity)
+                continue;
+        }
+
+        const QRectF rect((w.x - rules.screenOrigin.x()) / scale,
+                          (w.y - rules.screenOrigin.y()) / scale, w.width / scale,
+                          w.height / scale);
+        const QString wmClass = fromLocal(w.className);
+        const QString wmInstance = fromLocal(w.instanceName);
+
+        // A screen-covering window that nobody owns is the display's own (the compositor's
+        // overlay window, a screen saver), not a panel.
+        const bool ownerless = w.pid <= 0 && wmClass.isEmpty() && wmInstance.isEmpty();
+        if (ownerless && rect.contains(screen))
+            continue;
+
+        if (w.inputOnly || !(w.opacity > 0.05))
+            continue;
+
+        // A strip inside the menu bar (the bar itself, its applets).
+        if (rect.top() <= 0.5 && rect.bottom() <= rules.barHeight)
+            continue;
+
+        // A full-screen window of some program (a game, a screenshot tool) is not a panel;
+        // the desktop shell's full-screen overlays are.
+        const bool big = rect.width() >= 0.95 * rules.screenSize.width() &&
+                         rect.height() >= 0.9 * rules.screenSize.height();
+        if (big && !isDesktopShell(owner()) && !isDesktopShell(wmClass) &&
+            !isDesktopShell(wmInstance))
+            continue;
+
+        auto known = firstSeen.find(w.id);
+        const double first = known != firstSeen.end() ? known->second : now;
+        seen[w.id] = first;
+        if (!(now - first < memorySeconds))
+            continue;
+
+        QString name = owner();
+        if (name.isEmpty())
+            name = !wmClass.isEmpty() ? wmClass : wmInstance;
+        if (name.isEmpty())
+            name = QStringLiteral("?");
+        overlays.push_back({rect, name + QStringLiteral(" L") + QString::number(index)});
+    }
+    firstSeen = std::move(seen);
+    return overlays;
+}

@@ -1,0 +1,53 @@
+// Which windows of the X window list are system panels (menus, popups, notifications,
+// tooltips) that a lamp must get out of the way of, with the memory after which a panel that
+// stays on screen stops counting.
+#pragma once
+
+#include "platform/x11/WindowList.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+// What a poll knows besides the windows themselves.
+struct OverlayRules {
+    std::set<uint32_t> ownWindows; // the lamp panels
+    double barHeight = 0;          // height of the menu-bar strip plus 1, points
+    QSizeF screenSize;             // the menu-bar screen, points
+    QPointF screenOrigin;          // its top-left corner on the root window, pixels
+    double scale = 1;              // device pixels per point
+    int ownPid = 0;
+    QString ownIdentity; // this program's name; empty when it has none
+};
+
+struct Overlay {
+    QRectF rect;   // the menu-bar screen's coordinates: points, origin top-left, y down
+    QString label; // owner and place in the window list, for the profile log
+};
+
+class OverlayFilter {
+public:
+    // A panel that stays this long stops counting, until it leaves the screen.
+    static constexpr double memorySeconds = 20;
+
+    // The program name of a process id (empty when the process is gone).
+    using IdentityLookup = std::function<QString(int pid)>;
+
+    // The overlays among `windows` (front to back) at time `now` (seconds, any steady clock),
+    // in list order. Remembers when each overlay was first seen and forgets the windows that
+    // did not qualify in this call.
+    std::vector<Overlay> apply(const std::vector<WindowRecord>& windows, const OverlayRules& rules,
+                               double now, const IdentityLookup& identityOf);
+
+    // Whether a program or window class belongs to the desktop shell (its panels, its
+    // notifications), which may cover the whole screen and still count.
+    static bool isDesktopShell(const QString& name);
+
+private:
+    std::unordered_map<uint32_t, double> firstSeen;
+};

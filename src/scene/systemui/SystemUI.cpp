@@ -1,0 +1,303 @@
+#include "scene/systemui/SystemUI.h"
+
+#include "art/Dispatch.h"
+#include "scene/systemui/OverlayFilter.h"
+#include "scene/systemui/OwnerCache.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr auto fastInterval = std::chrono::milliseconds(120);
+constexpr auto fastLeeway = std::chrono::milliseconds(30);
+constexpr auto slowInterval = std::chrono::milliseconds(2000);
+constexpr auto slowLeeway = std::chrono::milliseconds(500);
+
+double mediaTime()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Fires the polls: a thread that sleeps until the next interval and then queues one poll on
+// the worker (never a second one while the first still waits). Its leeway is the thread's
+// timer slack, which lets the kernel merge the wake-up with others.
+class PollTimer {
+public:
+    explicit PollTimer(std::function<void()> fire)
+        : fire(std::move(fire))
+    {
+    }
+
+    ~PollTimer()
+    {
+        {
+            std::lock_guard guard(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    bool exists()
+    {
+        std::lock_guard guard(mutex);
+        return thread.joinable();
+    }
+
+    // Starts the thread (first fire at once); later calls only change the rate.
+    void schedule(bool fast)
+    {
+        {
+            std::lock_guard guard(mutex);
+            this->fast = fast;
+            rescheduled = true;
+            if (!thread.joinable())
+                thread = std::thread([this] { run(); });
+        }
+        wake.notify_all();
+    }
+
+private:
+    void run()
+    {
+        prctl(PR_SET_NAME, "lamp.systemui.t", 0, 0, 0);
+        std::unique_lock guard(mutex);
+        auto next = std::chrono::steady_clock::now();
+        bool wasFast = !fast;
+        while (!stopping) {
+            if (rescheduled) {
+                rescheduled = false;
+                next = std::chrono::steady_clock::now(); // first fire now
+            }
+            if (fast != wasFast) {
+                wasFast = fast;
+                const auto slack = std::chrono::nanoseconds(fast ? fastLeeway : slowLeeway);
+                prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack.count()), 0, 0, 0);
+            }
+            if (wake.wait_until(guard, next, [this] { return stopping || rescheduled; }))
+                continue;
+            guard.unlock();
+            fire();
+            guard.lock();
+            const auto interval = fast ? fastInterval : slowInterval;
+            next += interval;
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now)
+                next = now + interval; // a missed fire is not made up for
+        }
+    }
+
+    std::function<void()> fire;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::thread thread;
+    bool fast = false;
+    bool rescheduled = false;
+    bool stopping = false;
+};
+
+struct Detector {
+    // Shared with the main thread, under `lock`.
+    std::mutex lock;
+    std::vector<Overlay> latest;
+    OverlayRules rules;
+
+    // Touched only on the worker.
+    OverlayFilter filter;
+    OwnerCache owners;
+    WindowList windowList;
+    std::function<std::vector<WindowRecord>()> source;
+    std::function<double()> clock;
+    const QString ownIdentity = OwnerCache::ownIdentity();
+    const int ownPid = int(getpid());
+
+    // Main thread only.
+    std::function<void()> onChange;
+    bool active = false;
+
+    const bool profiling = std::getenv("GH_PROFILE") != nullptr;
+
+    // The worker and the timer come last: at exit they stop before the state that their polls
+    // use goes away, the timer first, so that nothing is queued on a worker that is gone.
+    std::atomic<bool> pollQueued{false};
+    SerialQueue queue{"lamp.systemui"};
+    PollTimer timer{[this] {
+        if (!pollQueued.exchange(true))
+            queue.async([this] {
+                pollQueued = false;
+                poll();
+            });
+    }};
+
+    void poll();
+};
+
+Detector& detector()
+{
+    static Detector d;
+    return d;
+}
+
+QString describe(const std::vector<Overlay>& overlays)
+{
+    QStringList entries;
+    for (const Overlay& o : overlays) {
+        entries << QStringLiteral("%1 %2,%3 %4×%5")
+                       .arg(o.label)
+                       .arg(qint64(o.rect.x()))
+                       .arg(qint64(o.rect.y()))
+                       .arg(qint64(o.rect.width()))
+                       .arg(qint64(o.rect.height()));
+    }
+    return entries.join(QStringLiteral(" · "));
+}
+
+void Detector::poll()
+{
+    std::vector<WindowRecord> windows = source ? source() : windowList.snapshot();
+
+    OverlayRules copied;
+    {
+        std::lock_guard guard(lock);
+        copied = rules;
+    }
+    copied.ownPid = ownPid;
+    copied.ownIdentity = ownIdentity;
+
+    const double now = clock ? clock() : mediaTime();
+    std::vector<Overlay> found =
+        filter.apply(windows, copied, now, [this](int pid) { return owners.identity(pid); });
+
+    bool changed = false;
+    {
+        std::lock_guard guard(lock);
+        changed = found.size() != latest.size();
+        for (size_t i = 0; !changed && i < found.size(); ++i)
+            changed = found[i].rect != latest[i].rect;
+        latest = found;
+    }
+    if (!changed)
+        return;
+    if (profiling)
+        qInfo("profile SystemUI: %s", describe(found).toUtf8().constData());
+    runOnMain([] {
+        // Copied: the callback may replace itself.
+        const std::function<void()> callback = detector().onChange;
+        if (callback)
+            callback();
+    });
+}
+
+void readBar(Detector& d)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen(); // the first screen
+    if (!screen)
+        return;
+    const QRect frame = screen->geometry();
+    const QRect visible = screen->availableGeometry();
+    std::lock_guard guard(d.lock);
+    d.rules.barHeight = double(visible.top() - frame.top()) + 1;
+    d.rules.screenSize = QSizeF(frame.size());
+    // A screen's logical top-left is its position on the root window in device pixels.
+    d.rules.screenOrigin = QPointF(frame.topLeft());
+    d.rules.scale = screen->devicePixelRatio();
+}
+
+void start()
+{
+    Detector& d = detector();
+    if (d.timer.exists())
+        return;
+    readBar(d);
+    d.timer.schedule(d.active);
+}
+
+} // namespace
+
+void SystemUI::registerWindow(WId window)
+{
+    Detector& d = detector();
+    {
+        std::lock_guard guard(d.lock);
+        d.rules.ownWindows.insert(uint32_t(window));
+    }
+    start();
+}
+
+void SystemUI::unregisterWindow(WId window)
+{
+    Detector& d = detector();
+    std::lock_guard guard(d.lock);
+    d.rules.ownWindows.erase(uint32_t(window));
+}
+
+void SystemUI::updateBar()
+{
+    readBar(detector());
+}
+
+void SystemUI::setActive(bool on)
+{
+    Detector& d = detector();
+    if (on == d.active)
+        return;
+    d.active = on;
+    if (d.timer.exists())
+        d.timer.schedule(on);
+}
+
+void SystemUI::refreshNow()
+{
+    Detector& d = detector();
+    d.queue.sync([&d] { d.poll(); });
+}
+
+std::vector<QRectF> SystemUI::overlays()
+{
+    Detector& d = detector();
+    std::lock_guard guard(d.lock);
+    std::vector<QRectF> rects;
+    rects.reserve(d.latest.size());
+    for (const Overlay& o : d.latest)
+        rects.push_back(o.rect);
+    return rects;
+}
+
+void SystemUI::setOnChange(std::function<void()> callback)
+{
+    detector().onChange = std::move(callback);
+}
+
+bool SystemUI::profiling()
+{
+    return detector().profiling;
+}
+
+void SystemUI::setWindowSource(std::function<std::vector<WindowRecord>()> source,
+                               std::function<double()> clock)
+{
+    Detector& d = detector();
+    d.queue.sync([&] {
+        d.source = std::move(source);
+        d.clock = std::move(clock);
+        d.filter = OverlayFilter();
+        std::lock_guard guard(d.lock);
+        d.latest.clear();
+    });
+}

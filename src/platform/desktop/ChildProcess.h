@@ -1,0 +1,65 @@
+// Starting programs without a shell: detached launches that are not our children, and held
+// processes that belong to us until we end them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+namespace ChildProcess {
+
+// The program a name stands for: a name with "/" is taken as a path, any other is looked up
+// on PATH. Empty when no executable file is found.
+std::string findProgram(const std::string& name);
+
+// Starts argv[0] (found as findProgram does) with the given arguments in a session of its own,
+// with standard input from /dev/null. It is the child of a short-lived intermediate process
+// that is reaped before this returns, so it never becomes our zombie and may outlive us.
+// False, with the reason in `error`, when the program could not be started.
+bool startDetached(const std::vector<std::string>& argv, std::string* error = nullptr);
+
+// Runs argv to its end, waiting at most timeoutMs (then it is killed). Returns its exit status,
+// or -1 with the reason in `error` when it could not start, was killed or timed out.
+int run(const std::vector<std::string>& argv, int timeoutMs, std::string* error = nullptr);
+
+} // namespace ChildProcess
+
+// A child process in a process group of its own, ended (with everything it started in that
+// group) and reaped when it is terminated or destroyed.
+class HeldProcess {
+public:
+    // Nullptr, with the reason in `error`, when the program could not be started.
+    static std::unique_ptr<HeldProcess> start(const std::vector<std::string>& argv,
+                                              std::string* error = nullptr);
+    ~HeldProcess();
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // False once the process has exited (it is reaped then).
+    bool running();
+
+    // Called on the creating thread's event loop when the process exits by itself; the process
+    // is already reaped then. Needs a thread with a Qt event loop.
+    void setOnExit(std::function<void()> callback);
+
+    // SIGTERM to the whole group, SIGKILL after a second if the leader is still there; returns
+    // once the leader is reaped.
+    void terminate();
+
+private:
+    HeldProcess(pid_t pid, int pidfd);
+    void reaped();
+
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    bool exited_ = false;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::function<void()> onExit_;
+};

@@ -1,0 +1,131 @@
+#include "art/gourdlet/GourdletModel.h"
+
+#include "art/RNG.h"
+#include "model/RGBA.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One unit in the last place below the nearest floats of pi and 2 pi, as the shape was tuned.
+constexpr float kPi = 3.1415925f;
+constexpr float kTwoPi = 6.283185f;
+
+Float3 linearised(const RGBA& c)
+{
+    return {float(std::pow(c.r, 2.2)), float(std::pow(c.g, 2.2)), float(std::pow(c.b, 2.2))};
+}
+
+} // namespace
+
+GourdletModel::GourdletModel(uint64_t seed, CarveStyle carve, GourdletSkin skin)
+    : seed(seed)
+{
+    RNG rng(seed);
+    b = float(rng.d(0.7, 0.8));
+    ribs = int(rng.i(9, 11));
+    ribDepth = float(rng.d(0.085, 0.115));
+    ribSharp = float(rng.d(0.38, 0.5));
+    ribScales.reserve(size_t(ribs));
+    for (int k = 0; k < ribs; ++k) {
+        const double scale = rng.d(0.965, 1.035);
+        ribScales.push_back(float(scale));
+    }
+    ribTwist = float(rng.d(-0.12, 0.12));
+    e = float(rng.d(2.15, 2.45));
+    dimpleTop = float(rng.d(0.2, 0.27));
+    dimpleBot = float(rng.d(0.1, 0.16));
+    bulgeLow = float(rng.d(0.02, 0.07));
+    stemH = float(rng.d(0.44, 0.56));
+    stemR = float(rng.d(0.095, 0.12));
+    stemBendX = float(rng.d(-0.16, 0.16));
+    stemBendZ = float(rng.d(-0.06, 0.06));
+    stemTwist = float(rng.d(-2.5, 2.5));
+    stemRidges = int(rng.i(5, 7));
+
+    switch (skin) {
+    case GourdletSkin::orange: {
+        const double hue = rng.d(0.058, 0.07);
+        const double saturation = rng.d(0.93, 0.98);
+        const double drawnGreen = rng.d(0, 0.25);
+        albedo = linearised(RGBA::hsb(hue, saturation, 0.93));
+        green = float(drawnGreen);
+        break;
+    }
+    case GourdletSkin::cinderella: {
+        const double hue = rng.d(0.035, 0.045);
+        albedo = linearised(RGBA::hsb(hue, 0.93, 0.86));
+        green = 0.05f;
+        break;
+    }
+    case GourdletSkin::ghost:
+        albedo = linearised(RGBA::hsb(0.11, 0.1, 0.95));
+        green = 0.12f;
+        break;
+    case GourdletSkin::heirloom: {
+        const double hue = rng.d(0.062, 0.072);
+        const double drawnGreen = rng.d(0.55, 0.8);
+        albedo = linearised(RGBA::hsb(hue, 0.82, 0.88));
+        green = float(drawnGreen);
+        break;
+    }
+    }
+    albedoDark = albedo * Float3(0.45f, 0.22f, 0.12f);
+    const double stemHue = rng.d(0.13, 0.2);
+    stemCol = linearised(RGBA::hsb(stemHue, 0.42, 0.42));
+    face = FaceDesign(rng, carve);
+}
+
+float GourdletModel::body(const Float3& p) const
+{
+    const float theta = std::atan2(p.x, p.z);
+    const float a = (theta + ribTwist * p.y) * float(ribs) / kTwoPi;
+    int k = int(std::floor(a)) % ribs;
+    if (k < 0)
+        k += ribs;
+    const float s = ribScales[size_t(k)];
+    const float lobe = std::pow(std::fabs(std::sin(a * kPi)), ribSharp);
+    const float r = std::sqrt(p.x * p.x + p.z * p.z);
+    const float l = p.y > 0.0f ? p.y + dimpleTop * std::exp(-(r * r) / 0.085f)
+                               : p.y - dimpleBot * std::exp(-(r * r) / 0.05f);
+    const float R = (1.0f - p.y * bulgeLow) * (1.0f - ribDepth * (1.0f - s * lobe));
+    return std::pow(std::fabs(r / R), e) + std::pow(std::fabs(l / b), e) - 1.0f;
+}
+
+float GourdletModel::inner(const Float3& p) const
+{
+    return body(p / (1.0f - shell));
+}
+
+Float3 GourdletModel::stemCenter(float y) const
+{
+    const float t = std::clamp((y - y0()) / stemH, 0.0f, 1.0f);
+    const float bow = std::sin(t * kPi);
+    return {stemBendX * bow, 0.0f, stemBendZ * bow};
+}
+
+float GourdletModel::stem(const Float3& p) const
+{
+    const float t = (p.y - y0()) / stemH;
+    if (t < -0.05f || t > 1.02f)
+        return 1.0f;
+    const Float3 c = stemCenter(p.y);
+    const float hx = p.x - c.x;
+    const float hz = p.z - c.z;
+    const float phi = std::atan2(hx, hz);
+    const float flare = t <= 0.0f ? 1.75f : 1.0f + 0.75f * std::exp(t / -0.1f);
+    const float ridge = 1.0f + 0.09f * std::cos(phi * float(stemRidges) + t * stemTwist);
+    const float radius = stemR * (1.0f - 0.22f * t) * flare * ridge;
+    const float q = std::sqrt(hx * hx + hz * hz) / radius;
+    return std::max(q * q - 1.0f, 25.0f * (p.y - y1()));
+}
+
+Float3 GourdletModel::grad(const Float3& p, Surface f) const
+{
+    constexpr float h = 0.0015f;
+    const float dx = (this->*f)({p.x + h, p.y, p.z}) - (this->*f)({p.x - h, p.y, p.z});
+    const float dy = (this->*f)({p.x, p.y + h, p.z}) - (this->*f)({p.x, p.y - h, p.z});
+    const float dz = (this->*f)({p.x, p.y, p.z + h}) - (this->*f)({p.x, p.y, p.z - h});
+    return normalize({dx, dy, dz});
+}

@@ -1,0 +1,508 @@
+#include "art/gourdlet/GourdletTrace.h"
+
+#include "art/Math.h"
+
+#include <algorithm>
+#include <cmath>
+
+using GourdletRenderer::Sample;
+
+namespace {
+
+constexpr float kPi = 3.1415925f;
+constexpr float kTwoPi = 6.283185f;
+constexpr float cosPitch = 0.9887711f;
+constexpr float sinPitch = 0.14943814f;
+
+// Value margin of the bounds: a bounded point's surface function is at least this far from 0.
+constexpr double kMargin = 0.01;
+
+const Float3 C1(1.85f, 1.7575f, 1.628f);
+const Float3 C2(0.21f, 0.24f, 0.30f);
+const Float3 C3(0.81f, 0.81f, 0.9f);
+const Float3 skyColor(0.3f, 0.34f, 0.42f);
+const Float3 groundColor(0.22f, 0.14f, 0.08f);
+
+Float3 linear(const RGBA& c)
+{
+    return {float(std::pow(c.r, 2.2)), float(std::pow(c.g, 2.2)), float(std::pow(c.b, 2.2))};
+}
+
+float ss(float t)
+{
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float vn(float x, float y, float z)
+{
+    return GourdletRenderer::vnoise({x, y, z});
+}
+
+float vn(const Float3& p)
+{
+    return GourdletRenderer::vnoise(p);
+}
+
+Float3 splat(float v)
+{
+    return {v, v, v};
+}
+
+} // namespace
+
+namespace GourdletRenderer {
+
+float hash3(const Float3& p)
+{
+    const float v = std::sin(74.7f * p.z + (127.1f * p.x + 311.7f * p.y)) * 43758.547f;
+    return v - std::floor(v);
+}
+
+float vnoise(const Float3& p)
+{
+    const float ix = std::floor(p.x);
+    const float iy = std::floor(p.y);
+    const float iz = std::floor(p.z);
+    const float fx = p.x - ix;
+    const float fy = p.y - iy;
+    const float fz = p.z - iz;
+    const float wx = fx * fx * (3.0f - 2.0f * fx);
+    const float wy = fy * fy * (3.0f - 2.0f * fy);
+    const float wz = fz * fz * (3.0f - 2.0f * fz);
+    const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
+    const float x00 = mix(hash3({ix, iy, iz}), hash3({ix + 1, iy, iz}), wx);
+    const float x10 = mix(hash3({ix, iy + 1, iz}), hash3({ix + 1, iy + 1, iz}), wx);
+    const float x01 = mix(hash3({ix, iy, iz + 1}), hash3({ix + 1, iy, iz + 1}), wx);
+    const float x11 = mix(hash3({ix, iy + 1, iz + 1}), hash3({ix + 1, iy + 1, iz + 1}), wx);
+    return mix(mix(x00, x10, wy), mix(x01, x11, wy), wz);
+}
+
+Float3 aces(const Float3& c)
+{
+    const auto curve = [](float v) {
+        return clamp(v * (2.51f * v + 0.03f) / (v * (2.43f * v + 0.59f) + 0.14f), 0.0f, 1.0f);
+    };
+    return {curve(c.x), curve(c.y), curve(c.z)};
+}
+
+} // namespace GourdletRenderer
+
+namespace GourdletTrace {
+
+Bounds::Bounds(const GourdletModel& m)
+    : b(m.b)
+{
+    const double bb = m.b;
+    const double e = m.e;
+    const double h = 2.0 * bb / bodyBands;
+    bandScale = float(bodyBands / (2.0 * bb));
+    const double smax = *std::max_element(m.ribScales.begin(), m.ribScales.end());
+    const double lobeMax = 1.0 - m.ribDepth * (1.0 - std::max(smax, 0.0));
+    const double lobeMin = 1.0 - m.ribDepth;
+    const double dimple = std::max(m.dimpleTop, m.dimpleBot);
+    for (int j = 0; j < bodyBands; ++j) {
+        // Each band's bound covers its neighbours too, so rounding in the band lookup is safe.
+        const double lo = -bb + (j - 1) * h;
+        const double hi = -bb + (j + 2) * h;
+        const double nearest = (lo <= 0 && hi >= 0) ? 0.0 : std::min(std::fabs(lo), std::fabs(hi));
+        const double farthest = std::max(std::fabs(lo), std::fabs(hi));
+
+        const double rMax = (1.0 - lo * m.bulgeLow) * lobeMax;
+        const double f = nearest / bb;
+        const double outer =
+            rMax * std::pow(std::max(1.0 - std::pow(f, e), 0.0) + kMargin, 1.0 / e);
+        outerSq[size_t(j)] = float(outer * outer * 1.0001 + 1e-6);
+
+        const double rMin = (1.0 - hi * m.bulgeLow) * lobeMin;
+        const double g = (farthest + dimple) / bb;
+        const double room = g < 1.0 ? 1.0 - std::pow(g, e) - kMargin : -1.0;
+        const double inner = room > 0 ? rMin * std::pow(room, 1.0 / e) : -1.0;
+        innerSq[size_t(j)] = inner > 0 ? float(inner * inner * 0.9999) : -1.0f;
+    }
+
+    const double y0 = m.y0();
+    const double H = m.stemH;
+    stemLow = float(y0 - 0.05 * H - 0.002);
+    stemHigh = m.y1();
+    const double hs = (double(stemHigh) - double(stemLow)) / stemBands;
+    stemBandScale = float(stemBands / (double(stemHigh) - double(stemLow)));
+    for (int j = 0; j < stemBands; ++j) {
+        const double ta = (stemLow + (j - 1) * hs - y0) / H;
+        const double tb = (stemLow + (j + 2) * hs - y0) / H;
+        const double flare = ta <= 0 ? 1.75 : 1.0 + 0.75 * std::exp(-ta / 0.1);
+        const double radius = m.stemR * (1.0 - 0.22 * ta) * flare * 1.09;
+        const double ca = std::clamp(ta, 0.0, 1.0) * M_PI;
+        const double cb = std::clamp(tb, 0.0, 1.0) * M_PI;
+        const double sLo = std::min(std::sin(ca), std::sin(cb));
+        const double sHi =
+            (ca <= M_PI / 2 && cb >= M_PI / 2) ? 1.0 : std::max(std::sin(ca), std::sin(cb));
+        const auto spread = [&](double bend, float& mid, float& half) {
+            const double a = bend * sLo;
+            const double c = bend * sHi;
+            mid = float((a + c) / 2);
+            half = float(std::fabs(c - a) / 2 + 1e-4);
+        };
+        StemBand& band = stem[size_t(j)];
+        spread(m.stemBendX, band.cx, band.hx);
+        spread(m.stemBendZ, band.cz, band.hz);
+        const double r = radius * (1.0 + kMargin) + 1e-3;
+        band.radiusSq = float(r * r);
+    }
+}
+
+Scene::Scene(const GourdletModel& model, const CarveMask& mask, const Bounds& bounds, float yaw,
+             GlowTheme theme)
+    : model(model)
+    , mask(mask)
+    , bounds(bounds)
+    , cosA(std::cos(yaw))
+    , sinA(std::sin(yaw))
+{
+    const Float3 mid = linear(theme.mid());
+    coreLin = linear(theme.core());
+    glowMix = 0.65f * mid + 0.35f * coreLin;
+    L1 = normalize({-0.55f, 0.7f, 0.6f});
+    L2 = normalize({0.8f, -0.05f, 0.45f});
+    L3 = normalize({0.3f, 0.4f, -0.9f});
+    V = {0.0f, sinPitch, cosPitch};
+    H1 = normalize(L1 + V);
+}
+
+namespace {
+
+// body(q) < 0, skipping the evaluation where the bounds decide.
+bool bodyNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
+{
+    if (!(std::fabs(q.y) < bd.b))
+        return false;
+    const int band = std::clamp(int((q.y + bd.b) * bd.bandScale), 0, Bounds::bodyBands - 1);
+    const float r2 = q.x * q.x + q.z * q.z;
+    if (r2 >= bd.outerSq[size_t(band)])
+        return false;
+    if (r2 < bd.innerSq[size_t(band)])
+        return true;
+    ++c.evaluations;
+    return m.body(q) < 0.0f;
+}
+
+bool stemNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
+{
+    if (!(q.y >= bd.stemLow && q.y < bd.stemHigh))
+        return false;
+    const int band =
+        std::clamp(int((q.y - bd.stemLow) * bd.stemBandScale), 0, Bounds::stemBands - 1);
+    const Bounds::StemBand& s = bd.stem[size_t(band)];
+    const float dx = std::max(0.0f, std::fabs(q.x - s.cx) - s.hx);
+    const float dz = std::max(0.0f, std::fabs(q.z - s.cz) - s.hz);
+    if (dx * dx + dz * dz >= s.radiusSq)
+        return false;
+    ++c.evaluations;
+    return m.stem(q) < 0.0f;
+}
+
+} // namespace
+
+bool Scene::insideScene(const Float3& q, Counters& c) const
+{
+    if (plain) {
+        ++c.evaluations;
+        return std::min(model.body(q), model.stem(q)) < 0.0f;
+    }
+    return bodyNegative(model, bounds, q, c) || stemNegative(model, bounds, q, c);
+}
+
+bool Scene::insideInner(const Float3& q) const
+{
+    if (plain)
+        return model.inner(q) < 0.0f;
+    Counters ignored;
+    return bodyNegative(model, bounds, q / (1.0f - model.shell), ignored);
+}
+
+namespace {
+
+struct Ray {
+    Float3 O;
+    Float3 D;
+    float t1 = 0;
+    Float3 at(float t) const { return {O.x + D.x * t, O.y + D.y * t, O.z + D.z * t}; }
+};
+
+float cutAt(const Scene& s, const Float3& q)
+{
+    return CarveMask::sample(s.mask.cut, std::atan2(q.x, q.z), -q.y / s.model.b);
+}
+
+// inner(q) > 0: the hollow's wall has been reached.
+bool innerPositive(const Scene& s, const Float3& q)
+{
+    if (s.plain)
+        return s.model.inner(q) > 0.0f;
+    const Bounds& bd = s.bounds;
+    const Float3 p = q / (1.0f - s.model.shell);
+    if (!(std::fabs(p.y) < bd.b))
+        return s.model.body(p) > 0.0f;
+    const int band = std::clamp(int((p.y + bd.b) * bd.bandScale), 0, Bounds::bodyBands - 1);
+    const float r2 = p.x * p.x + p.z * p.z;
+    if (r2 >= bd.outerSq[size_t(band)])
+        return true;
+    if (r2 < bd.innerSq[size_t(band)])
+        return false;
+    return s.model.body(p) > 0.0f;
+}
+
+Sample cutWall(const Scene& s, const Float3& Q, const Float3& Nv)
+{
+    const GourdletModel& m = s.model;
+    const float depth = clamp(-m.body(Q) / (1.0f - std::pow(1.0f - m.shell, m.e)), 0.0f, 1.0f);
+    const float fibre = 0.25f * vn(30.0f * Q.x, 90.0f * Q.y, 30.0f * Q.z) + 0.75f;
+    const float ndl = std::max(0.0f, dot(s.L1, Nv));
+    const float fade = 1.0f - 0.7f * depth;
+    const Float3 unlit =
+        Float3(fibre * (0.25f * ndl * C1.x + 0.35f), 0.72f * fibre * (0.25f * ndl * C1.y + 0.33f),
+               0.3f * fibre * (0.25f * ndl * C1.z + 0.3f)) *
+        fade;
+    const float K = 2.6f * std::pow(depth, 1.4f) + 0.6f;
+    const Float3 glow = s.glowMix * Float3(fibre, 0.72f * fibre, 0.3f * fibre) * K;
+    Sample out;
+    out.unlit = unlit;
+    out.lit = glow + 0.5f * unlit;
+    out.hot = 0.6f * glow;
+    out.alpha = 1;
+    return out;
+}
+
+Sample hollow(const Scene& s, const Ray& ray, float t)
+{
+    const GourdletModel& m = s.model;
+    const float candleTop = m.candleTop();
+    const float fy = candleTop + 0.13f;
+    Float3 unlit(0.012f, 0.006f, 0.003f);
+    Float3 glow;
+    float flame = 0;
+    while (t < ray.t1 + 0.2f) {
+        t += 0.01f;
+        const Float3 Q = ray.at(t);
+        const float dy = Q.y - fy;
+        const float spread = (Q.x * Q.x + Q.z * Q.z) / 0.0025f + dy * dy / 0.012f;
+        // Far from the flame the exponential is exactly zero in floats; skip computing it.
+        if (s.plain || spread < 110.0f)
+            flame += 0.01f * std::exp(-spread);
+        if (-m.b < Q.y && Q.y < candleTop && Q.x * Q.x + Q.z * Q.z < 0.0169f) {
+            const float B = Q.y > candleTop - 0.012f
+                                ? 3.5f
+                                : std::max(0.2f, 1.4f * (1.0f - 3.0f * (candleTop - Q.y)));
+            glow = s.glowMix * Float3(0.95f, 0.88f, 0.7f) * B;
+            unlit = {0.0285f, 0.0264f, 0.021f};
+            break;
+        }
+        if (innerPositive(s, Q)) {
+            const Float3 Ni = m.grad(Q, &GourdletModel::inner);
+            const Float3 v = Float3(0.0f, fy, 0.0f) - Q;
+            const float dist = length(v);
+            const float ndl = std::max(0.15f, dot(v / dist, -Ni));
+            const float I = 6.5f * ndl / (2.5f * dist * dist + 1.0f);
+            const float tex = 0.3f * vn(14.0f * Q.x, 40.0f * Q.y, 14.0f * Q.z) + 0.7f;
+            const Float3 warm(1.0f, 0.62f, 0.22f);
+            glow = s.glowMix * warm * tex * I;
+            unlit = warm * 0.02f * tex;
+            break;
+        }
+    }
+    Sample out;
+    out.unlit = unlit;
+    out.lit = glow + (splat(1.0f) + 1.5f * s.coreLin) * 9.0f * flame;
+    out.hot = 0.6f * out.lit;
+    out.alpha = 1;
+    return out;
+}
+
+Sample carved(const Scene& s, const Ray& ray, float t, const Float3& Nv)
+{
+    while (t < ray.t1) {
+        t += 0.003f;
+        const Float3 Q = ray.at(t);
+        if (s.insideInner(Q))
+            return hollow(s, ray, t);
+        if (cutAt(s, Q) < 0.5f)
+            return cutWall(s, Q, Nv);
+    }
+    return hollow(s, ray, t);
+}
+
+Sample skin(const Scene& s, const Float3& P, const Float3& n, float A, int k, float lobe, float r,
+            float theta)
+{
+    const GourdletModel& m = s.model;
+    const float groove = 1.0f - std::min(m.ribScales[size_t(k)] * lobe, 1.0f);
+    const float hN = P.y / m.b;
+
+    const float stA = vn(7.0f * A, 2.5f * hN, 0.3f);
+    const float stB = vn(18.0f * A, 6.0f * hN, 5.0f);
+
+    const Float3 T = normalize({n.z, 0.0001f, -n.x});
+    const float sOff = (stA - 0.5f) * 0.1f + (stB - 0.5f) * 0.06f;
+    const float bump = 0.05f * vn(22.0f * P);
+    const Float3 P40 = 40.0f * P;
+    const Float3 jitter(vn(P40 + splat(3.0f)) - 0.5f, vn(P40 + splat(7.0f)) - 0.5f,
+                        vn(P40 + splat(11.0f)) - 0.5f);
+    const Float3 N = s.toView(normalize(n + T * sOff + bump * jitter));
+
+    const float mottle = (0.6f * vn(3.2f * P) + 0.4f * vn(7.0f * P)) * 0.3f + 0.82f;
+    const Float3 skinColor =
+        m.albedoDark * 0.55f * groove +
+        m.albedo * mottle * (0.32f * stA + 0.78f) * (0.2f * stB + 0.9f) * (1.0f - 0.55f * groove);
+
+    const float top = P.y > 0.0f ? ss(clamp((r - 0.55f) / -0.4f, 0.0f, 1.0f)) : 0.0f;
+    const float patches = ss(clamp((vn(4.5f * P + splat(9.0f)) - 0.62f) / 0.18f, 0.0f, 1.0f));
+    const float g = top * m.green * 0.9f + (hN > -0.2f ? 1.0f : 0.3f) * m.green * 0.35f * patches;
+    Float3 base = skinColor * (1.0f - g) + Float3(0.16f, 0.2f, 0.05f) * g;
+    if (P.y < 0.0f) {
+        const float sc = ss(clamp((r - 0.18f) / -0.13f, 0.0f, 1.0f));
+        base = base * (1.0f - 0.7f * sc) + Float3(0.15f, 0.1f, 0.05f) * (0.7f * sc);
+    }
+    const float speck = vn(55.0f * P);
+    if (speck > 0.83f)
+        base = base * (1.0f + 3.0f * (speck - 0.83f));
+
+    const float d1 = std::max(0.0f, (dot(s.L1, N) + 0.25f) / 1.25f);
+    const float d2 = std::max(0.0f, dot(s.L2, N));
+    const float d3 = std::max(0.0f, dot(s.L3, N));
+    const float h = std::max(0.0f, dot(N, s.H1));
+    const float facing = 1.0f - std::max(0.0f, dot(s.V, N));
+    const float fres = (facing * facing) * (facing * facing);
+    const float sky = 0.5f + 0.5f * N.y;
+    const float ground = 0.5f - 0.5f * N.y;
+
+    const float ao = (1.0f - 0.62f * groove) * (1.0f - 0.35f * top);
+    const float gl = CarveMask::sample(s.mask.glow, theta, -hN);
+    const float spec =
+        ao * (0.3f * stA + 0.7f) * (0.55f * std::pow(h, 70.0f) + 0.06f * std::pow(h, 12.0f));
+
+    const Float3 light = 0.25f * ao * d3 * C3 + ao * (sky * skyColor + ground * groundColor) +
+                         ao * d2 * C2 + (0.75f + 0.25f * ao) * d1 * C1;
+    const Float3 shade =
+        0.18f * ao * fres * Float3(0.5f, 0.55f, 0.65f) + base * light + 0.4f * spec * C1;
+    const Float3 glowTerm =
+        s.glowMix * (splat(0.9f * gl * gl) + base * (0.1f * groove + 3.2f * gl + 0.08f));
+
+    Sample out;
+    out.unlit = shade * (1.0f - 0.25f * gl);
+    out.lit = 0.46f * shade + glowTerm;
+    out.hot = 0.9f * glowTerm;
+    out.alpha = 1;
+    return out;
+}
+
+Sample stemSample(const Scene& s, const Float3& P)
+{
+    const GourdletModel& m = s.model;
+    const float t = (P.y - m.y0()) / m.stemH;
+    const float tc = clamp(t, 0.0f, 1.0f);
+    const float bow = std::sin(tc * kPi);
+    const float bx = m.stemBendX * bow;
+    const float bz = m.stemBendZ * bow;
+    const float phi = std::atan2(P.x - bx, P.z - bz);
+    const bool flatTop = P.y > m.y1() - 0.004f;
+
+    const Float3 N = flatTop ? Float3(0.0f, 1.0f, 0.0f) : s.toView(m.grad(P, &GourdletModel::stem));
+    Float3 base;
+    if (flatTop) {
+        const float dx = P.x - bx;
+        const float dz = P.z - bz;
+        const float rings =
+            0.25f * std::sin(25.0f * std::sqrt(dx * dx + dz * dz) / m.stemR) + 0.75f;
+        base = Float3(0.55f, 0.45f, 0.28f) * rings * (0.3f * vn(60.0f * P) + 0.8f);
+    } else {
+        const float tex = (0.5f * vn(30.0f * phi, 8.0f * t, 0.0f) +
+                           0.5f * vn(9.0f * phi + 1.5f * t * m.stemTwist, 3.0f * t, 0.0f)) *
+                              0.7f +
+                          0.55f;
+        base = m.stemCol * tex * (0.5f * t + 0.75f);
+    }
+    const float d1 = std::max(0.0f, dot(s.L1, N));
+    const float d2 = std::max(0.0f, dot(s.L2, N));
+    const float d3 = std::max(0.0f, dot(s.L3, N));
+    const float hemi = 0.5f * N.y + 0.5f;
+    const float ao = std::min(3.0f * t + 0.3f, 1.0f) * 0.4f + 0.6f;
+    const float spec = 0.08f * std::pow(std::max(0.0f, dot(N, s.H1)), 18.0f);
+
+    Sample out;
+    out.unlit =
+        ao * base * (d1 * C1 + d2 * C2 + 0.3f * d3 * C3 + hemi * Float3(0.25f, 0.27f, 0.3f)) +
+        splat(spec);
+    out.lit = out.unlit + s.glowMix * base * 0.15f * std::max(0.0f, 1.0f - 2.0f * t);
+    out.hot = {};
+    out.alpha = 1;
+    return out;
+}
+
+Sample shadeHit(const Scene& s, const Ray& ray, float tHit)
+{
+    const GourdletModel& m = s.model;
+    const Float3 P = ray.at(tHit);
+    const float stemValue = m.stem(P);
+    const float theta = std::atan2(P.x, P.z);
+    const float A = (theta + m.ribTwist * P.y) * float(m.ribs);
+    int k = int(std::floor(A / kTwoPi)) % m.ribs;
+    if (k < 0)
+        k += m.ribs;
+    const float lobe = std::pow(std::fabs(std::sin(A / kTwoPi * kPi)), m.ribSharp);
+    const float r = std::sqrt(P.x * P.x + P.z * P.z);
+    const float bodyValue = m.body(P);
+
+    if (!(P.y <= m.y0() - 0.02f || bodyValue + 0.02f <= stemValue))
+        return stemSample(s, P);
+
+    const Float3 n = m.grad(P, &GourdletModel::body);
+    if (CarveMask::sample(s.mask.cut, theta, -P.y / m.b) > 0.5f)
+        return carved(s, ray, tHit, s.toView(n));
+    return skin(s, P, n, A, k, lobe, r, theta);
+}
+
+} // namespace
+
+Sample trace(const Scene& s, float X, float Y, Counters& c)
+{
+    ++c.rays;
+    const Float3 view(X, Y * cosPitch + 2.2f * sinPitch, -Y * sinPitch + 2.2f * cosPitch);
+    Ray ray;
+    ray.O = {view.x * s.cosA - view.z * s.sinA, view.y, view.x * s.sinA + view.z * s.cosA};
+    ray.D = {cosPitch * s.sinA, -sinPitch, -cosPitch * s.cosA};
+
+    const float m = dot(ray.D, ray.O);
+    const float n = dot(ray.O, ray.O) - 1.2544f;
+    const float disc = m * m - n;
+    if (disc < 0.0f)
+        return {};
+    const float root = std::sqrt(disc);
+    const float t0 = std::max(-m - root, 0.0f);
+    ray.t1 = root - m;
+
+    float t = t0;
+    bool inside = s.insideScene(ray.at(t), c);
+    float tOut = t;
+    for (;;) {
+        tOut = t;
+        const bool wasInside = inside;
+        if (tOut >= ray.t1)
+            return {};
+        t += 0.012f;
+        ++c.steps;
+        inside = s.insideScene(ray.at(t), c);
+        if (inside && !wasInside)
+            break;
+    }
+    float lo = tOut;
+    float hi = t;
+    for (int i = 0; i < 12; ++i) {
+        const float mid = (lo + hi) * 0.5f;
+        if (s.insideScene(ray.at(mid), c))
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return shadeHit(s, ray, hi);
+}
+
+} // namespace GourdletTrace

@@ -1,0 +1,88 @@
+// Inside the gourd renderer: what a render prepares once (view, lights, glow colours and the
+// bounds that let the march skip evaluations), one ray's march, and its shading. Exposed for
+// the tests that hold the fast march to the plain one.
+#pragma once
+
+#include "art/gourdlet/CarveMask.h"
+#include "art/gourdlet/Float3.h"
+#include "art/gourdlet/GourdletModel.h"
+#include "art/gourdlet/GourdletRenderer.h"
+
+#include <QRectF>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace GourdletTrace {
+
+// Conservative radial bounds of the body per height band, and of the stem: a point outside the
+// outer bound is certainly not inside the surface, one inside the inner bound certainly is.
+// The margins are far larger than float rounding, so a skipped evaluation could never have
+// changed a sign.
+struct Bounds {
+    static constexpr int bodyBands = 512;
+    static constexpr int stemBands = 128;
+
+    float b = 1;
+    float bandScale = 1;                    // bands per model unit of height
+    std::array<float, bodyBands> outerSq{}; // squared radius beyond which body >= 0
+    std::array<float, bodyBands> innerSq{}; // squared radius within which body < 0
+    float stemLow = 0;                      // stem can be inside only for stemLow <= y < stemHigh
+    float stemHigh = 0;
+    float stemBandScale = 1;
+    struct StemBand {
+        float cx, cz;   // middle of the axis's offsets over the band
+        float hx, hz;   // half their spread
+        float radiusSq; // squared largest radius, with margin
+    };
+    std::array<StemBand, stemBands> stem{};
+
+    explicit Bounds(const GourdletModel& model);
+};
+
+struct Counters {
+    uint64_t rays = 0;
+    uint64_t steps = 0;       // fixed steps of the march
+    uint64_t evaluations = 0; // surface evaluations the march actually made
+};
+
+struct Scene {
+    const GourdletModel& model;
+    const CarveMask& mask;
+    const Bounds& bounds;
+    float cosA = 1;
+    float sinA = 0;
+    Float3 glowMix;
+    Float3 coreLin;
+    Float3 L1, L2, L3, V, H1;
+    bool plain = false; // evaluate the surfaces at every step, as the march is defined
+
+    Scene(const GourdletModel& model, const CarveMask& mask, const Bounds& bounds, float yaw,
+          GlowTheme theme);
+
+    // Sign tests: f < 0 with f = min(body, stem), and inner < 0.
+    bool insideScene(const Float3& q, Counters& c) const;
+    bool insideInner(const Float3& q) const;
+
+    // Brings a model-space normal into the view frame.
+    Float3 toView(const Float3& n) const
+    {
+        return {n.x * cosA + n.z * sinA, n.y, n.z * cosA - n.x * sinA};
+    }
+};
+
+// One ray for the view-plane point (X, Y) in model units.
+GourdletRenderer::Sample trace(const Scene& scene, float X, float Y, Counters& c);
+
+struct RenderOptions {
+    bool plain = false;           // march without the bounds
+    Counters* counters = nullptr; // totals of the whole render, when wanted
+};
+
+// GourdletRenderer::render with the march's options.
+GourdletFrame render(const GourdletModel& model, const CarveMask& mask, float yaw, double size,
+                     double scale, GlowTheme theme, std::optional<QRectF> crop,
+                     const RenderOptions& options);
+
+} // namespace GourdletTrace

@@ -1,0 +1,122 @@
+#include "platform/x11/OverlayShape.h"
+
+#include <QGuiApplication>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+namespace OverlayShape {
+
+bool available()
+{
+    return connection() != nullptr;
+}
+
+bool compositorRunning()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    int screen = 0;
+    if (const char* display = std::getenv("DISPLAY")) {
+        const std::string d(display);
+        const auto dot = d.rfind('.');
+        if (dot != std::string::npos && d.find(':') < dot)
+            screen = std::atoi(d.c_str() + dot + 1);
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.c_str()), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t a = atom->atom;
+    std::free(atom);
+    if (a == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a), nullptr);
+    if (!owner)
+        return false;
+    const bool owned = owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return owned;
+}
+
+void setBoundingShape(std::uint32_t window, const QRegion& region)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(size_t(region.rectCount()));
+    for (const QRect& r : region)
+        rects.push_back(
+            {int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                         window, 0, 0, uint32_t(rects.size()), rects.data());
+    xcb_flush(c);
+}
+
+void clearBoundingShape(std::uint32_t window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_PIXMAP_NONE);
+    xcb_flush(c);
+}
+
+bool isOverrideRedirect(std::uint32_t window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!a)
+        return false;
+    const bool result = a->override_redirect;
+    std::free(a);
+    return result;
+}
+
+bool isMapped(std::uint32_t window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!a)
+        return false;
+    const bool result = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return result;
+}
+
+bool hasBoundingShape(std::uint32_t window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    auto* e = xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, window), nullptr);
+    if (!e)
+        return false;
+    const bool result = e->bounding_shaped;
+    std::free(e);
+    return result;
+}
+
+} // namespace OverlayShape

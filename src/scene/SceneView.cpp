@@ -1,0 +1,354 @@
+#include "scene/SceneView.h"
+
+#include "platform/x11/OverlayShape.h"
+#include "scene/Overlay.h"
+#include "scene/layers/LayerRenderer.h"
+
+#include <QBitmap>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+long SceneView::ticks = 0;
+std::vector<SceneView*> SceneView::running_;
+
+namespace {
+
+void logLine(const QString& line)
+{
+    qInfo("%s", qPrintable(line));
+}
+
+} // namespace
+
+bool SceneView::profiling()
+{
+    static const bool on = qEnvironmentVariableIsSet("GH_PROFILE");
+    return on;
+}
+
+SceneView::SceneView(std::shared_ptr<OverlayScene> scene, QWidget* parent, Clock clock)
+    : QWidget(parent)
+    , scene_(std::move(scene))
+    , clock(std::move(clock))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(false);
+    frameTimer.setTimerType(Qt::PreciseTimer);
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    liveTimer.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer, &QTimer::timeout, this, &SceneView::tick);
+    connect(&deadline, &QTimer::timeout, this, &SceneView::wake);
+    connect(&liveTimer, &QTimer::timeout, this, &SceneView::liveRepaint);
+    QPointer<SceneView> self(this);
+    scene_->wake = [self] {
+        if (self)
+            self->wake();
+    };
+    if (window()->isVisible())
+        startLink();
+}
+
+SceneView::~SceneView()
+{
+    stop();
+    scene_->wake = nullptr;
+}
+
+int SceneView::fullInterval() const
+{
+    const QScreen* s = screen();
+    const double hz = s && s->refreshRate() > 1 ? s->refreshRate() : 60;
+    return std::max(1, int(std::lround(1000.0 / hz)));
+}
+
+void SceneView::startLink()
+{
+    if (stopped || linked)
+        return;
+    linked = true;
+    last = clock();
+    sleeping = false;
+    lowRate = false;
+    frameTimer.start(fullInterval());
+    running_.push_back(this);
+    shaping = OverlayShape::available() && !OverlayShape::compositorRunning();
+    if (shaping) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            logLine("overlay: no compositor (no owner of _NET_WM_CM_S0): lamp windows are "
+                    "shaped to their opaque pixels");
+        }
+    }
+}
+
+void SceneView::dropLink()
+{
+    frameTimer.stop();
+    deadline.stop();
+    liveTimer.stop();
+    if (linked)
+        running_.erase(std::remove(running_.begin(), running_.end(), this), running_.end());
+    linked = false;
+}
+
+void SceneView::stop()
+{
+    stopped = true;
+    dropLink();
+}
+
+void SceneView::showEvent(QShowEvent*)
+{
+    startLink();
+}
+
+void SceneView::hideEvent(QHideEvent*)
+{
+    dropLink();
+}
+
+void SceneView::wake()
+{
+    if (!linked)
+        return;
+    if (lowRate) {
+        frameTimer.setInterval(fullInterval());
+        lowRate = false;
+        last = clock();
+    }
+    if (sleeping) {
+        sleeping = false;
+        deadline.stop();
+        last = clock();
+        lastMouse.reset();
+        frameTimer.start(fullInterval());
+        if (profiling())
+            logLine(QString::asprintf("profile %s: awake", scene_->typeName()));
+    }
+}
+
+std::optional<int> SceneView::deadlineInterval() const
+{
+    if (!deadline.isActive())
+        return std::nullopt;
+    return deadline.interval();
+}
+
+bool SceneView::ignoresMouse() const
+{
+    const QWindow* w = window()->windowHandle();
+    return w && w->flags().testFlag(Qt::WindowTransparentForInput);
+}
+
+void SceneView::setIgnoresMouse(bool ignore)
+{
+    if (QWindow* w = window()->windowHandle())
+        w->setFlag(Qt::WindowTransparentForInput, ignore);
+}
+
+void SceneView::tick()
+{
+    if (!linked || !window()->isVisible())
+        return;
+    ++ticks;
+    const double t = clock();
+    const double dt = std::clamp(t - last, 1.0 / 240, 0.05);
+    last = t;
+
+    const QPointF pointer = pointerLocation();
+    const QPointF origin = mapToGlobal(QPointF(0, 0));
+    const Vec2 m(pointer.x() - origin.x(), pointer.y() - origin.y());
+    if (lastMouse)
+        mouseVel = mouseVel * 0.5 + (m - *lastMouse) / dt * 0.5;
+    lastMouse = m;
+
+    const double stepStart = profiling() ? mediaTime() : 0;
+    if (dragging)
+        scene_->mouseDragged(m);
+    scene_->step(dt, t, m, mouseVel);
+    if (scene_->takeRedraw())
+        redraw(t);
+    else
+        updateLiveTimer(t);
+
+    if (profiling()) {
+        const double spent = mediaTime() - stepStart;
+        if (prof.since == 0)
+            prof.since = t;
+        prof.frames += 1;
+        prof.worstGap = std::max(prof.worstGap, dt);
+        if (dt > 0.02)
+            prof.slowGaps += 1;
+        prof.stepTotal += spent;
+        prof.worstStep = std::max(prof.worstStep, spent);
+        if (t - prof.since > 2) {
+            logLine(QString::asprintf("profile %s: %d frames, worst gap %.1f ms, gaps >20ms: %d, "
+                                      "step avg %.2f ms, worst %.2f ms",
+                                      scene_->typeName(), prof.frames, prof.worstGap * 1000,
+                                      prof.slowGaps, prof.stepTotal / prof.frames * 1000,
+                                      prof.worstStep * 1000));
+            prof = Profile();
+            prof.since = t;
+        }
+    }
+
+    if (dragging) {
+        // The window must keep receiving the drag, whatever the scene says about the point.
+        if (ignoresMouse())
+            setIgnoresMouse(false);
+        return;
+    }
+    const bool wants = scene_->wantsMouse(m);
+    if (ignoresMouse() == wants)
+        setIgnoresMouse(!wants);
+
+    if (wants || !scene_->isIdle())
+        return;
+    if (scene_->attentionZone().contains(m.point())) {
+        if (!lowRate) {
+            lowRate = true;
+            frameTimer.setInterval(int(std::lround(1000.0 / idleRate)));
+        }
+    } else {
+        sleep();
+    }
+}
+
+void SceneView::sleep()
+{
+    if (sleeping || !linked)
+        return;
+    sleeping = true;
+    frameTimer.stop();
+    const double now = clock();
+    const std::optional<double> d = scene_->nextDeadline();
+    if (profiling())
+        logLine(QString::asprintf("profile %s: asleep (deadline in %.1f s)", scene_->typeName(),
+                                  d ? *d - now : std::numeric_limits<double>::quiet_NaN()));
+    if (d) {
+        const double seconds = std::max(*d - now + 0.01, 0.05);
+        deadline.start(int(std::ceil(seconds * 1000)));
+    }
+}
+
+void SceneView::redraw(double now)
+{
+    const QRectF painted = LayerRenderer::paintedRect(*scene_->root(), now);
+    QRectF dirty = painted;
+    if (!lastPainted.isNull())
+        dirty = dirty.isNull() ? lastPainted : dirty.united(lastPainted);
+    lastPainted = painted;
+    lastFullRedraw = now;
+    if (!dirty.isNull())
+        update(dirty.toAlignedRect().adjusted(-2, -2, 2, 2));
+    updateLiveTimer(now);
+    if (shaping)
+        updateShape(now);
+}
+
+void SceneView::updateLiveTimer(double now)
+{
+    const double rate = isVisible() ? LayerRenderer::liveRate(*scene_->root(), now) : 0;
+    if (rate <= 0) {
+        liveTimer.stop();
+        return;
+    }
+    const int ms = std::max(1, int(std::lround(1000.0 / rate)));
+    if (!liveTimer.isActive() || liveTimer.interval() != ms)
+        liveTimer.start(ms);
+}
+
+void SceneView::liveRepaint()
+{
+    if (!isVisible())
+        return;
+    const double now = clock();
+    // A frame that just redrew the whole lamp already showed the animations.
+    if (now - lastFullRedraw < liveTimer.interval() * 0.0005) {
+        updateLiveTimer(now);
+        return;
+    }
+    const QRectF live = LayerRenderer::liveRect(*scene_->root(), now);
+    QRectF dirty = live;
+    if (!lastLive.isNull())
+        dirty = dirty.isNull() ? lastLive : dirty.united(lastLive);
+    lastLive = live;
+    if (!dirty.isNull())
+        update(dirty.toAlignedRect().adjusted(-2, -2, 2, 2));
+    updateLiveTimer(now);
+}
+
+void SceneView::updateShape(double now)
+{
+    if (now - lastShape < 0.05)
+        return;
+    lastShape = now;
+    // Only pixels at least half opaque are shown; without blending the rest would be black.
+    const QImage image = LayerRenderer::snapshot(*scene_->root(), size(), 1, now);
+    const QImage mask = image.createAlphaMask(Qt::ThresholdAlphaDither);
+    QRegion region(QBitmap::fromImage(mask));
+    const double ratio = devicePixelRatioF();
+    if (ratio != 1) {
+        QRegion scaled;
+        for (const QRect& r : region)
+            scaled += QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
+                          .toAlignedRect();
+        region = scaled;
+    }
+    region.translate(mapTo(window(), QPoint(0, 0)) * ratio);
+    if (region == shape)
+        return;
+    shape = region;
+    OverlayShape::setBoundingShape(uint32_t(window()->winId()), region);
+}
+
+void SceneView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(event->rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    LayerRenderer::render(p, *scene_->root(), clock(), QRectF(event->rect()));
+}
+
+void SceneView::mousePressEvent(QMouseEvent* event)
+{
+    const Vec2 p(event->position());
+    if (event->button() == Qt::LeftButton) {
+        wake();
+        dragging = true;
+        scene_->mouseDown(p);
+    } else if (event->button() == Qt::RightButton) {
+        wake();
+        if (std::unique_ptr<QMenu> menu = scene_->contextMenu(p)) {
+            QMenu* shown = menu.release();
+            shown->setAttribute(Qt::WA_DeleteOnClose);
+            shown->popup(event->globalPosition().toPoint());
+        }
+    }
+}
+
+void SceneView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    wake();
+    dragging = false;
+    scene_->mouseUp(Vec2(event->position()));
+}
+
+void SceneView::mouseMoveEvent(QMouseEvent*)
+{
+    // Drags are fed from the pointer position every frame.
+}

@@ -1,0 +1,110 @@
+// The content of a lamp's window: hosts one scene, drives it once per screen refresh from a
+// precise timer with time steps from a steady clock, feeds it the pointer, switches the
+// window's click-through, and slows to the idle rate or sleeps (with a deadline timer) while
+// the scene is idle. Repaints cover only what changed; layers that change on their own (the
+// flicker, drifting smoke) are repainted at their own low rate without stepping the scene.
+#pragma once
+
+#include "art/Vec2.h"
+#include "scene/OverlayScene.h"
+#include "scene/layers/MediaTime.h"
+
+#include <QRectF>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SceneView : public QWidget {
+    Q_OBJECT
+public:
+    using Clock = std::function<double()>;
+
+    SceneView(std::shared_ptr<OverlayScene> scene, QWidget* parent, Clock clock = mediaTime);
+    ~SceneView() override;
+
+    OverlayScene& scene() const { return *scene_; }
+
+    // Back to full rate from the idle rate or from sleep; nothing while no frame loop exists.
+    void wake();
+    // Ends the frame loop for good.
+    void stop();
+    // One frame (the frame timer calls it).
+    void tick();
+
+    bool isRunning() const { return linked; }
+    bool isSleeping() const { return sleeping; }
+    bool isLowRate() const { return lowRate; }
+    bool isDragging() const { return dragging; }
+    // Milliseconds until the deadline timer of a sleeping view fires, if one is set.
+    std::optional<int> deadlineInterval() const;
+    int frameInterval() const { return frameTimer.interval(); }
+    Vec2 pointerVelocity() const { return mouseVel; }
+
+    // Frames stepped by all views.
+    static long ticks;
+    // The idle frame rate, frames per second.
+    static constexpr double idleRate = 10;
+    // GH_PROFILE is present (read once).
+    static bool profiling();
+    // The views whose frame loop exists, for the pointer watcher.
+    static const std::vector<SceneView*>& running() { return running_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    struct Profile {
+        int frames = 0;
+        double worstGap = 0;
+        int slowGaps = 0;
+        double stepTotal = 0;
+        double worstStep = 0;
+        double since = 0;
+    };
+
+    void startLink();
+    void dropLink();
+    void sleep();
+    void redraw(double now);
+    void updateLiveTimer(double now);
+    void liveRepaint();
+    void updateShape(double now);
+    bool ignoresMouse() const;
+    void setIgnoresMouse(bool ignore);
+    int fullInterval() const;
+
+    std::shared_ptr<OverlayScene> scene_;
+    Clock clock;
+    QTimer frameTimer;
+    QTimer deadline;
+    QTimer liveTimer;
+    bool linked = false;
+    bool stopped = false;
+    double last = 0;
+    std::optional<Vec2> lastMouse;
+    Vec2 mouseVel;
+    bool dragging = false;
+    bool sleeping = false;
+    bool lowRate = false;
+    Profile prof;
+
+    QRectF lastPainted;
+    QRectF lastLive;
+    double lastFullRedraw = -1e9;
+    // No compositor: the window is shaped to the lamp's opaque pixels.
+    bool shaping = false;
+    double lastShape = -1e9;
+    QRegion shape;
+
+    static std::vector<SceneView*> running_;
+};

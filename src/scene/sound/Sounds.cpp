@@ -1,0 +1,167 @@
+#include "scene/sound/Sounds.h"
+
+#include "art/Math.h"
+#include "art/RNG.h"
+#include "scene/sound/PulsePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr std::size_t clickSamples = 7056; // 0.16 s
+constexpr std::size_t blowSamples = 19845; // 0.45 s
+constexpr std::uint64_t noiseSeed = 9;
+constexpr double twoPi = 2.0 * std::numbers::pi;
+
+std::int16_t sample(double x)
+{
+    return static_cast<std::int16_t>(clamp(x, -1.0, 1.0) * 30000.0);
+}
+
+std::vector<std::int16_t> click()
+{
+    struct Ping {
+        double start;
+        double frequency;
+    };
+    constexpr Ping pings[] = {{0.07, 6800}, {0.087, 7700}, {0.104, 8600}, {0.121, 9500}};
+    RNG rng(noiseSeed);
+    std::vector<std::int16_t> out(clickSamples);
+    for (std::size_t i = 0; i < clickSamples; ++i) {
+        const double t = double(i) / Sounds::rate;
+        const double a = rng.unit();
+        double x = 0.55 * std::sin(twoPi * 3100 * t) * std::exp(-t / 0.01) +
+                   0.9 * (2 * a - 1) * std::exp(-t / 0.0012) +
+                   0.3 * std::sin(twoPi * 1450 * t) * std::exp(-t / 0.022);
+        const double h = t - 0.045;
+        if (h > 0) {
+            const double b = rng.unit();
+            x += 0.35 * (2 * b - 1) * std::exp(-h / 0.0015) +
+                 0.25 * std::sin(twoPi * 5200 * h) * std::exp(-h / 0.006);
+        }
+        for (const Ping& ping : pings) {
+            const double s = t - ping.start;
+            if (s > 0) {
+                x += 0.08 * std::sin(twoPi * ping.frequency * s) * std::exp(-s / 0.004);
+            }
+        }
+        out[i] = sample(x);
+    }
+    return out;
+}
+
+// High-passed white noise with a 50 ms fade-in and an exponential decay.
+std::vector<std::int16_t> blow()
+{
+    RNG rng(noiseSeed);
+    double hp = 0;
+    double hpPrev = 0;
+    std::vector<std::int16_t> out(blowSamples);
+    for (std::size_t i = 0; i < blowSamples; ++i) {
+        const double t = double(i) / Sounds::rate;
+        const double w = 2 * rng.unit() - 1;
+        hp = (hp + w - hpPrev) * 0.85;
+        hpPrev = w;
+        out[i] = sample(hp * smoothstep(0, 0.05, t) * std::exp(-t / 0.14) * 0.5);
+    }
+    return out;
+}
+
+void put16(std::uint8_t* at, std::uint32_t v)
+{
+    at[0] = std::uint8_t(v);
+    at[1] = std::uint8_t(v >> 8);
+}
+
+void put32(std::uint8_t* at, std::uint32_t v)
+{
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+}
+
+void putTag(std::uint8_t* at, const char (&tag)[5])
+{
+    std::copy(tag, tag + 4, at);
+}
+
+// Mono 16-bit PCM at the effects' rate, little-endian, behind the plain 44-byte RIFF header.
+std::vector<std::uint8_t> wavData(const std::vector<std::int16_t>& samples)
+{
+    const auto dataBytes = std::uint32_t(samples.size() * 2);
+    std::vector<std::uint8_t> out(44 + dataBytes);
+    std::uint8_t* p = out.data();
+    putTag(p, "RIFF");
+    put32(p + 4, 36 + dataBytes);
+    putTag(p + 8, "WAVE");
+    putTag(p + 12, "fmt ");
+    put32(p + 16, 16);
+    put16(p + 20, 1);
+    put16(p + 22, 1);
+    put32(p + 24, std::uint32_t(Sounds::rate));
+    put32(p + 28, std::uint32_t(Sounds::rate) * 2);
+    put16(p + 32, 2);
+    put16(p + 34, 16);
+    putTag(p + 36, "data");
+    put32(p + 40, dataBytes);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        put16(p + 44 + 2 * i, std::uint16_t(samples[i]));
+    }
+    return out;
+}
+
+} // namespace
+
+Sounds& Sounds::shared()
+{
+    // Never destroyed: a play may still be under way when the process exits.
+    static Sounds* instance = new Sounds(PulsePlayer::make);
+    return *instance;
+}
+
+Sounds::Sounds(PlayerFactory makePlayer)
+    : makePlayer(std::move(makePlayer))
+{
+    wavs[int(Effect::click)] = wavData(click());
+    wavs[int(Effect::blow)] = wavData(blow());
+}
+
+Sounds::~Sounds()
+{
+    queue.shutdown();
+}
+
+void Sounds::play(Effect effect)
+{
+    const float volumeNow = volume();
+    queue.async([this, effect, volumeNow] {
+        if (!poolsBuilt) {
+            poolsBuilt = true;
+            for (const Effect e : {Effect::click, Effect::blow}) {
+                for (int k = 0; k < playersPerEffect; ++k) {
+                    if (std::unique_ptr<Player> player = makePlayer(e, wavs[int(e)])) {
+                        pools[int(e)].push_back(std::move(player));
+                    }
+                }
+            }
+        }
+        auto& pool = pools[int(effect)];
+        if (pool.empty()) {
+            return;
+        }
+        const std::size_t k = next[int(effect)] % pool.size();
+        next[int(effect)] = k + 1;
+        pool[k]->play(volumeNow);
+    });
+}
+
+std::vector<std::int16_t> Sounds::pcm(Effect effect)
+{
+    return effect == Effect::click ? click() : blow();
+}
+
+const std::vector<std::uint8_t>& Sounds::wav(Effect effect) const
+{
+    return wavs[int(effect)];
+}

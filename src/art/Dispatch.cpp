@@ -34,27 +34,12 @@ public:
         workerCount = cores > 1 ? static_cast<int>(cores) - 1 : 0;
     }
 
-    ~RowPool()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-            work.notify_all();
-        }
-        for (std::thread& t : threads)
-            t.join();
-    }
-
     bool parallel() const { return workerCount > 0; }
 
     void run(RowJob& job)
     {
         {
             std::lock_guard lock(mutex);
-            if (stopping) {
-                runRows(job);
-                return;
-            }
             startThreads();
             link(job);
             work.notify_all();
@@ -120,9 +105,7 @@ private:
         std::unique_lock lock(mutex);
         for (;;) {
             RowJob* job = nullptr;
-            work.wait(lock, [&] { return stopping || (job = openJob()) != nullptr; });
-            if (stopping)
-                return;
+            work.wait(lock, [&] { return (job = openJob()) != nullptr; });
             ++job->helpers;
             lock.unlock();
             runRows(*job);
@@ -141,13 +124,14 @@ private:
     std::condition_variable finished;
     std::vector<std::thread> threads;
     RowJob* head = nullptr;
-    bool stopping = false;
 };
 
 RowPool& rowPool()
 {
-    static RowPool pool;
-    return pool;
+    // Never destroyed: pool jobs still running during exit may call parallelRows after every
+    // static object has gone. Its idle threads end with the process.
+    static RowPool* pool = new RowPool;
+    return *pool;
 }
 
 // The application object to post to; cleared by a post routine while it is destroyed.

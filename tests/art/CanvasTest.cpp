@@ -175,6 +175,19 @@ TEST(Canvas, GradientInterpolatesStraightColours)
     EXPECT_NEAR(qRed(mid), 62, 4);
 }
 
+TEST(Canvas, StopsAtOneLocationMakeAHardEdge)
+{
+    const QImage image = makeImage(100, 1, 1, [](Canvas& c) {
+        c.linear(gradient({{0, RGBA(1, 0, 0)},
+                           {0.5, RGBA(1, 0, 0)},
+                           {0.5, RGBA(0, 0, 1)},
+                           {1, RGBA(0, 0, 1)}}),
+                 Vec2(0, 0), Vec2(100, 0));
+    });
+    EXPECT_EQ(image.pixelColor(48, 0), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(51, 0), QColor(Qt::blue));
+}
+
 TEST(Canvas, ImagesDrawUprightWithShadow)
 {
     const QImage tile = makeImage(4, 4, 1, [](Canvas& c) {

@@ -1,0 +1,120 @@
+// Global pointer moves, clicks and the button mask, driven by xdotool on the private desktop.
+#include "platform/x11/RawPointerMonitor.h"
+#include "platform/x11/PointerButtons.h"
+
+#include "XcbTestWindow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+void xdotool(const QStringList& arguments)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << "xdotool failed";
+}
+
+// Runs the event loop until `done` holds or the time is up.
+template <typename Done>
+bool runUntil(Done done, int milliseconds = 2000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+using Kind = RawPointerMonitor::Kind;
+
+// Clicks land on a window of the test's own, never on the desktop, where the window manager
+// would open its menus.
+class GlobalPointer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.ok());
+        XcbWindowSpec spec;
+        spec.width = 1000;
+        spec.height = 800;
+        spec.overrideRedirect = true;
+        pad.emplace(x, spec);
+        pad->map();
+    }
+
+    XcbTestConnection x;
+    std::optional<XcbTestWindow> pad;
+};
+
+} // namespace
+
+TEST_F(GlobalPointer, RawMonitorSeesMovesAndClicksAnywhereOnTheDesktop)
+{
+    std::vector<RawPointerMonitor::Event> events;
+    RawPointerMonitor monitor([&](const RawPointerMonitor::Event& e) { events.push_back(e); });
+    ASSERT_TRUE(monitor.start());
+    EXPECT_TRUE(monitor.start()) << "a second start is harmless";
+
+    // A mouse moves relatively; an absolute XTest move (plain `xdotool mousemove`) is a warp,
+    // for which the X server makes no raw event.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
+    xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("40"), QStringLiteral("30")});
+    ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events.front().kind, Kind::Motion);
+
+    events.clear();
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    auto saw = [&](Kind kind) {
+        for (const auto& e : events) {
+            if (e.kind == kind && e.button == 3)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(runUntil([&] { return saw(Kind::ButtonRelease); }));
+    EXPECT_TRUE(saw(Kind::ButtonPress));
+
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+    events.clear();
+    xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("20"), QStringLiteral("20")});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    runUntil([] { return false; }, 300);
+    EXPECT_TRUE(events.empty()) << "events after stop()";
+}
+
+TEST_F(GlobalPointer, RawMonitorHandlerMayStopTheMonitor)
+{
+    int calls = 0;
+    RawPointerMonitor* self = nullptr;
+    RawPointerMonitor monitor([&](const RawPointerMonitor::Event&) {
+        ++calls;
+        self->stop();
+    });
+    self = &monitor;
+    ASSERT_TRUE(monitor.start());
+    xdotool({QStringLiteral("click"), QStringLiteral("1")}); // press and release, one batch
+    ASSERT_TRUE(runUntil([&] { return calls > 0; }));
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(monitor.isRunning());
+}
+
+TEST_F(GlobalPointer, PointerButtonsReportAButtonHeldDownAnywhere)
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500")});
+    EXPECT_EQ(PointerButtons::pressed(), Qt::NoButton);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    EXPECT_EQ(PointerButtons::pressed(), Qt::LeftButton);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("3")});
+    EXPECT_EQ(PointerButtons::pressed(), Qt::LeftButton | Qt::RightButton);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_EQ(PointerButtons::pressed(), Qt::NoButton);
+}

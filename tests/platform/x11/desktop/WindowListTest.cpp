@@ -1,0 +1,169 @@
+// The window-list snapshot on the private desktop (openbox), and on a bare X server of the
+// test's own without a window manager.
+#include "platform/x11/WindowList.h"
+
+#include "XcbTestWindow.h"
+
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+std::optional<WindowRecord> find(const std::vector<WindowRecord>& list, uint32_t id)
+{
+    for (const WindowRecord& w : list) {
+        if (w.id == id)
+            return w;
+    }
+    return std::nullopt;
+}
+
+// Snapshots until `ready` holds for one (the window manager works on its own time).
+template <typename Ready>
+std::vector<WindowRecord> snapshotUntil(WindowList& list, Ready ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<WindowRecord> windows;
+    do {
+        windows = list.snapshot();
+        if (ready(windows))
+            break;
+        QThread::msleep(20);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return windows;
+}
+
+} // namespace
+
+TEST(WindowList, DescribesOverrideRedirectAndManagedWindowsButNotFrames)
+{
+    XcbTestConnection x;
+    ASSERT_TRUE(x.ok());
+    XcbWindowSpec menuSpec;
+    menuSpec.x = 300;
+    menuSpec.y = 200;
+    menuSpec.width = 150;
+    menuSpec.height = 90;
+    menuSpec.overrideRedirect = true;
+    menuSpec.type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    menuSpec.pid = unsigned(getpid());
+    menuSpec.instanceName = "menu-test";
+    menuSpec.className = "MenuTest";
+    XcbTestWindow menu(x, menuSpec);
+    menu.setOpacity(0.5);
+    menu.map();
+
+    XcbWindowSpec appSpec;
+    appSpec.x = 500;
+    appSpec.y = 400;
+    appSpec.width = 320;
+    appSpec.height = 240;
+    appSpec.type = "_NET_WM_WINDOW_TYPE_NOTIFICATION";
+    XcbTestWindow app(x, appSpec);
+    app.map();
+
+    XcbWindowSpec hiddenSpec;
+    hiddenSpec.overrideRedirect = true;
+    XcbTestWindow hidden(x, hiddenSpec); // never mapped
+
+    WindowList list;
+    const auto windows = snapshotUntil(list, [&](const auto& w) { return find(w, app.id); });
+
+    const auto m = find(windows, menu.id);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->overrideRedirect);
+    EXPECT_EQ(m->type, WindowType::PopupMenu);
+    EXPECT_EQ(m->pid, int(getpid()));
+    EXPECT_EQ(m->instanceName, "menu-test");
+    EXPECT_EQ(m->className, "MenuTest");
+    EXPECT_NEAR(m->opacity, 0.5, 1e-6);
+    EXPECT_EQ((std::array{m->x, m->y, m->width, m->height}), (std::array{300, 200, 150, 90}));
+
+    const auto a = find(windows, app.id);
+    ASSERT_TRUE(a) << "a managed client is listed by itself";
+    EXPECT_FALSE(a->overrideRedirect);
+    EXPECT_EQ(a->type, WindowType::Notification);
+    EXPECT_EQ(a->pid, 0);
+    EXPECT_EQ(a->opacity, 1);
+    EXPECT_EQ((std::array{a->width, a->height}), (std::array{320, 240}));
+
+    EXPECT_FALSE(find(windows, hidden.id)) << "unmapped windows are not on screen";
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, app.id), nullptr);
+    ASSERT_TRUE(tree);
+    const xcb_window_t frame = tree->parent;
+    std::free(tree);
+    ASSERT_NE(frame, x.screen->root) << "the window manager did not reparent the client";
+    EXPECT_FALSE(find(windows, frame)) << "the frame stands in the list beside its client";
+
+    // Override-redirect windows come before the managed clients.
+    size_t menuAt = 0, appAt = 0;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].id == menu.id)
+            menuAt = i;
+        if (windows[i].id == app.id)
+            appAt = i;
+    }
+    EXPECT_LT(menuAt, appAt);
+
+    menu.unmap();
+    EXPECT_FALSE(find(list.snapshot(), menu.id));
+}
+
+TEST(WindowList, ListsTheRootsChildrenWithoutAWindowManager)
+{
+    // A bare X server of our own on a free display number.
+    int display = 0;
+    for (int n = 151; n < 200 && !display; ++n) {
+        if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0 &&
+            access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0)
+            display = n;
+    }
+    ASSERT_NE(display, 0);
+    const std::string name = ":" + std::to_string(display);
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"),
+                 {QString::fromStdString(name), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("-noreset")});
+    ASSERT_TRUE(server.waitForStarted());
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
+        QThread::msleep(50);
+
+    const std::string previous = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    {
+        XcbTestConnection x(name.c_str());
+        ASSERT_TRUE(x.ok());
+        XcbWindowSpec plainSpec;
+        plainSpec.x = 10;
+        plainSpec.y = 20;
+        plainSpec.width = 30;
+        plainSpec.height = 40;
+        plainSpec.type = "_NET_WM_WINDOW_TYPE_TOOLTIP";
+        XcbTestWindow plain(x, plainSpec);
+        plain.map();
+
+        setenv("DISPLAY", name.c_str(), 1);
+        WindowList list;
+        const auto windows = list.snapshot();
+        setenv("DISPLAY", previous.c_str(), 1);
+
+        const auto p = find(windows, plain.id);
+        ASSERT_TRUE(p) << "a top-level window without a window manager";
+        EXPECT_FALSE(p->overrideRedirect);
+        EXPECT_EQ(p->type, WindowType::Tooltip);
+        EXPECT_EQ((std::array{p->x, p->y, p->width, p->height}), (std::array{10, 20, 30, 40}));
+    }
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(5000));
+}

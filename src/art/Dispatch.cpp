@@ -42,8 +42,11 @@ public:
             std::lock_guard lock(mutex);
             startThreads();
             link(job);
-            work.notify_all();
         }
+        // Wake only as many workers as there are rows beyond the caller's first.
+        const int wanted = std::min(job.count - 1, workerCount);
+        for (int i = 0; i < wanted; ++i)
+            work.notify_one();
         runRows(job);
         std::unique_lock lock(mutex);
         if (job.prev || job.after || head == &job)

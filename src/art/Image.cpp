@@ -68,19 +68,23 @@ void blurPlane(std::vector<float>& plane, int w, int h, int channels, double sig
     const std::size_t stride = static_cast<std::size_t>(w) * channels;
     std::vector<float> across(plane.size());
 
+    // Both passes add the taps in the same order for every pixel, so results do not depend on
+    // how rows are spread over threads; the loops run along rows so they vectorise.
     parallelRows(h, [&](int y) {
         const float* in = plane.data() + y * stride;
         float* out = across.data() + y * stride;
-        for (int x = 0; x < w; ++x) {
-            const int k0 = std::max(-radius, -x);
-            const int k1 = std::min(radius, w - 1 - x);
-            for (int c = 0; c < channels; ++c) {
-                float sum = 0;
-                for (int k = k0; k <= k1; ++k)
-                    sum += weights[static_cast<std::size_t>(k + radius)] *
-                           in[static_cast<std::size_t>(x + k) * channels + c];
-                out[static_cast<std::size_t>(x) * channels + c] = sum;
-            }
+        std::fill(out, out + stride, 0.0f);
+        for (int k = -radius; k <= radius; ++k) {
+            const float weight = weights[static_cast<std::size_t>(k + radius)];
+            const int x0 = std::max(0, -k);
+            const int x1 = std::min(w, w - k);
+            if (x1 <= x0)
+                continue;
+            const float* src = in + static_cast<std::size_t>(x0 + k) * channels;
+            float* dst = out + static_cast<std::size_t>(x0) * channels;
+            const std::size_t n = static_cast<std::size_t>(x1 - x0) * channels;
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] += weight * src[i];
         }
     });
 
@@ -106,19 +110,19 @@ QImage gaussianBlur(const QImage& image, double sigmaPixels)
     const int w = source.width();
     const int h = source.height();
     std::vector<float> plane(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
+    parallelRows(h, [&](int y) {
         const uchar* row = source.constScanLine(y);
         float* out = plane.data() + static_cast<std::size_t>(y) * w * 4;
         for (int i = 0; i < w * 4; ++i)
             out[i] = row[i];
-    }
+    });
     blurPlane(plane, w, h, 4, sigmaPixels);
 
     QImage result(w, h, QImage::Format_RGBA8888_Premultiplied);
     if (result.isNull())
         return result;
     result.setColorSpace(source.colorSpace());
-    for (int y = 0; y < h; ++y) {
+    parallelRows(h, [&](int y) {
         uchar* row = result.scanLine(y);
         const float* in = plane.data() + static_cast<std::size_t>(y) * w * 4;
         for (int x = 0; x < w; ++x) {
@@ -132,7 +136,7 @@ QImage gaussianBlur(const QImage& image, double sigmaPixels)
             row[x * 4 + 2] = std::min(byte(in[x * 4 + 2]), a);
             row[x * 4 + 3] = a;
         }
-    }
+    });
     return result;
 }
 

@@ -148,7 +148,9 @@ bool GourdletSprites::ready() const
 
 std::optional<GourdletSprites::Pick> GourdletSprites::pick(double y) const
 {
-    const double f = std::clamp(y / double(step) + center, 0.0, double(count - 1));
+    // A yaw that is not a number reads as the front view.
+    const double f =
+        std::isnan(y) ? double(center) : std::clamp(y / double(step) + center, 0.0, double(count - 1));
     const int i = int(std::floor(f));
     const int j = std::min(i + 1, count - 1);
     if (frames[size_t(i)] && frames[size_t(j)])

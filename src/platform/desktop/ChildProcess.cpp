@@ -26,10 +26,28 @@ struct Prepared {
     std::string path;
     std::vector<std::string> args;
     std::vector<char*> argv;
+    std::vector<std::string> env;
+    std::vector<char*> envp; // empty: our own environment
 };
 
-bool prepare(const std::vector<std::string>& args, Prepared& out, std::string* error)
+bool prepare(const std::vector<std::string>& args, Prepared& out, std::string* error,
+             const std::vector<std::string>& environment = {})
 {
+    if (!environment.empty()) {
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const std::string& set : environment)
+                replaced = replaced || set.substr(0, set.find('=')) == name;
+            if (!replaced)
+                out.env.push_back(entry);
+        }
+        out.env.insert(out.env.end(), environment.begin(), environment.end());
+        for (std::string& e : out.env)
+            out.envp.push_back(e.data());
+        out.envp.push_back(nullptr);
+    }
     if (args.empty() || args[0].empty()) {
         if (error)
             *error = "no program given";
@@ -64,7 +82,7 @@ bool prepare(const std::vector<std::string>& args, Prepared& out, std::string* e
         dup2(nullFd, STDIN_FILENO);
     // Nothing of ours (sockets, pipes, the X connection) leaks into the program.
     syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
-    execve(p.path.c_str(), p.argv.data(), environ);
+    execve(p.path.c_str(), p.argv.data(), p.envp.empty() ? environ : p.envp.data());
     const int e = errno;
     [[maybe_unused]] ssize_t n = write(errFd, &e, sizeof e);
     _exit(127);
@@ -90,10 +108,11 @@ void waitReaped(pid_t pid)
 
 // Forks argv as a process-group leader (held) or a detached grandchild in a new session.
 // Returns the child's pid (the intermediate one when detached), or -1 with `error` set.
-pid_t spawn(const std::vector<std::string>& args, Detach mode, std::string* error)
+pid_t spawn(const std::vector<std::string>& args, Detach mode, std::string* error,
+            const std::vector<std::string>& environment = {})
 {
     Prepared p;
-    if (!prepare(args, p, error))
+    if (!prepare(args, p, error, environment))
         return -1;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -212,9 +231,10 @@ std::string findProgram(const std::string& name)
     }
 }
 
-bool startDetached(const std::vector<std::string>& argv, std::string* error)
+bool startDetached(const std::vector<std::string>& argv, std::string* error,
+                   const std::vector<std::string>& environment)
 {
-    return spawn(argv, Detach::session, error) > 0;
+    return spawn(argv, Detach::session, error, environment) > 0;
 }
 
 int run(const std::vector<std::string>& argv, int timeoutMs, std::string* error)

@@ -20,8 +20,10 @@ std::string findProgram(const std::string& name);
 // Starts argv[0] (found as findProgram does) with the given arguments in a session of its own,
 // with standard input from /dev/null. It is the child of a short-lived intermediate process
 // that is reaped before this returns, so it never becomes our zombie and may outlive us.
-// False, with the reason in `error`, when the program could not be started.
-bool startDetached(const std::vector<std::string>& argv, std::string* error = nullptr);
+// False, with the reason in `error`, when the program could not be started. `environment`
+// entries ("NAME=value") are set for the program on top of ours.
+bool startDetached(const std::vector<std::string>& argv, std::string* error = nullptr,
+                   const std::vector<std::string>& environment = {});
 
 // Runs argv to its end, waiting at most timeoutMs (then it is killed). Returns its exit status,
 // or -1 with the reason in `error` when it could not start, was killed or timed out.

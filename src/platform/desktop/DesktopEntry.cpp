@@ -1,5 +1,8 @@
 #include "platform/desktop/DesktopEntry.h"
 
+#include "platform/desktop/ChildProcess.h"
+#include "platform/desktop/SessionBus.h"
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -90,6 +93,12 @@ bool launch(const std::string& path, std::string* error)
         if (error)
             *error = path + ": not a valid application entry";
         return false;
+    }
+    if (SessionBus::address().isEmpty()) {
+        // GIO's launcher asks for the session bus and, finding none, autolaunches a bus daemon
+        // that would outlive us: let GIO's command-line launcher do it with D-Bus switched off.
+        return ChildProcess::startDetached({"gio", "launch", path}, error,
+                                           {"DBUS_SESSION_BUS_ADDRESS=disabled:"});
     }
     std::unique_ptr<GAppLaunchContext, Unref> context(g_app_launch_context_new());
     GError* failure = nullptr;

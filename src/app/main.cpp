@@ -1,6 +1,7 @@
 // Glowhook's entry point: a command-line tool when a tool option and an output path are given,
 // otherwise the lamp application.
 #include "app/ProgramEntry.h"
+#include "model/Store.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    Store::shared();
     app.exec();
     return 0;
 }

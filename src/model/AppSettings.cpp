@@ -148,12 +148,12 @@ double number(const json& object, const char* key)
     const json& value = member(object, key);
     if (!value.is_number())
         throw Unreadable{};
-    const double number = value.get<double>();
+    const double d = value.get<double>();
     // The parser turns a literal too large for a double (1e999) into infinity; such a value
     // could never be saved again, so it is as unreadable as a string would be.
-    if (!std::isfinite(number))
+    if (!std::isfinite(d))
         throw Unreadable{};
-    return number;
+    return d;
 }
 
 std::int64_t integer(const json& object, const char* key)

@@ -66,7 +66,9 @@ bool goneWithin(pid_t pid, int ms)
 // No child of ours is left, running or as a zombie.
 bool noChildrenLeft()
 {
-    return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+    siginfo_t info{};
+    // WNOWAIT: looking must not reap what the code under test should have reaped.
+    return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
 }
 
 TEST(ChildProcess, DetachedProgramGetsItsArgumentsVerbatimAndIsNotOurChild)

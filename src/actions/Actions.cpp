@@ -1,0 +1,324 @@
+#include "actions/Actions.h"
+
+#include "actions/SystemAudio.h"
+#include "art/Dispatch.h"
+#include "platform/desktop/ChildProcess.h"
+#include "platform/desktop/ColorScheme.h"
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/IdleInhibitor.h"
+#include "platform/x11/WindowCloser.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+struct Hold {
+    std::unique_ptr<HeldProcess> process;
+    std::unique_ptr<IdleInhibitor> inhibitor;
+};
+
+// Main thread only. Never destroyed: holds must not be ended from static destructors after
+// the application object is gone (the held process ends with us anyway).
+std::map<QString, Hold>& awake()
+{
+    static auto* holds = new std::map<QString, Hold>;
+    return *holds;
+}
+
+SerialQueue& queue()
+{
+    static auto* q = new SerialQueue("lamp.actions");
+    return *q;
+}
+
+bool dryRunOn = false;
+std::function<void(bool)> onFailure;
+
+void reportFailure(const char* what, const std::string& error, bool noSetting)
+{
+    qWarning("Glowhook %s error: %s", what, error.c_str());
+    runOnMain([noSetting] {
+        if (onFailure)
+            onFailure(noSetting);
+    });
+}
+
+// The user's login shell: $SHELL, else the one in the password database, else /bin/sh.
+std::string loginShell()
+{
+    const QByteArray fromEnv = qgetenv("SHELL");
+    if (!fromEnv.isEmpty() && !ChildProcess::findProgram(fromEnv.toStdString()).empty())
+        return fromEnv.toStdString();
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_shell && *found->pw_shell && !ChildProcess::findProgram(found->pw_shell).empty())
+        return found->pw_shell;
+    return "/bin/sh";
+}
+
+void runDetached(std::vector<std::string> argv)
+{
+    // A launch error is dropped, as for any fire-and-forget launch.
+    queue().async([argv = std::move(argv)] { ChildProcess::startDetached(argv); });
+}
+
+bool validShortcutName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains('/') && !name.startsWith('.');
+}
+
+void runShortcut(const QString& name)
+{
+    if (!validShortcutName(name))
+        return;
+    runDetached({QFile::encodeName(Actions::shortcutsFolder() + "/" + name).toStdString()});
+}
+
+void switchScheme(bool dark)
+{
+    if (Actions::isDark() == dark)
+        return;
+    queue().async([dark] {
+        std::string error;
+        const ColorScheme::Write result = ColorScheme::setDark(dark, &error);
+        if (result != ColorScheme::Write::done)
+            reportFailure("colour scheme", error, result == ColorScheme::Write::noSetting);
+    });
+}
+
+void switchMute(bool muted)
+{
+    const std::optional<bool> now = SystemAudio::isMuted();
+    if (now && *now == muted)
+        return;
+    queue().async([muted] {
+        std::string error;
+        if (!SystemAudio::setMuted(muted, &error))
+            reportFailure("mute", error.empty() ? "the output could not be muted" : error, false);
+    });
+}
+
+bool holding(const QString& id)
+{
+    auto found = awake().find(id);
+    if (found == awake().end())
+        return false;
+    if (found->second.process->running())
+        return true;
+    awake().erase(found);
+    return false;
+}
+
+void hold(const QString& id)
+{
+    if (holding(id))
+        return;
+    const std::string pid = std::to_string(getpid());
+    // tail watches our pid, so the inhibitor ends with us, however we end.
+    std::unique_ptr<HeldProcess> process = HeldProcess::start(
+        {"systemd-inhibit", "--what=idle:sleep", "--who=Glowhook", "--why=A keep-awake lamp is lit",
+         "--mode=block", "tail", "--pid=" + pid, "-f", "/dev/null"});
+    if (!process)
+        return;
+    HeldProcess* started = process.get();
+    process->setOnExit([id, started] {
+        auto found = awake().find(id);
+        if (found != awake().end() && found->second.process.get() == started)
+            awake().erase(found);
+    });
+    awake()[id] =
+        Hold{std::move(process), std::make_unique<IdleInhibitor>("A keep-awake lamp is lit")};
+}
+
+// An address with a scheme at its start is used as it is; any other gets "https://".
+QString webAddress(const QString& typed)
+{
+    static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]*://");
+    return scheme.match(typed).hasMatch() ? typed : "https://" + typed;
+}
+
+void openApp(const LampAction& action, bool lit)
+{
+    if (action.a.isEmpty())
+        return;
+    const std::string path = QFile::encodeName(action.a).toStdString();
+    if (lit) {
+        DesktopEntry::launch(path);
+        return;
+    }
+    if (!action.quitOnOff)
+        return;
+    const std::optional<DesktopEntry::Entry> entry = DesktopEntry::read(path);
+    if (!entry || entry->id.empty())
+        return;
+    // Without StartupWMClass, applications name their windows after their desktop-file id.
+    if (!entry->startupWMClass.empty()) {
+        WindowCloser::closeWindows(entry->startupWMClass, WindowCloser::Match::exact);
+    } else {
+        std::string name = entry->id;
+        if (name.ends_with(".desktop"))
+            name.resize(name.size() - std::string(".desktop").size());
+        WindowCloser::closeWindows(name, WindowCloser::Match::ignoreCase);
+    }
+}
+
+void openURL(const LampAction& action)
+{
+    if (action.a.isEmpty())
+        return;
+    const QUrl url(webAddress(action.a), QUrl::StrictMode);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+}
+
+void performMain(const LampAction& action, bool lit, const QString& id)
+{
+    switch (action.kind) {
+    case ActionKind::none:
+        break;
+    case ActionKind::darkMode:
+    case ActionKind::lightMode:
+        switchScheme((action.kind == ActionKind::darkMode) == lit);
+        break;
+    case ActionKind::keepAwake:
+        if (lit)
+            hold(id);
+        else
+            Actions::release(id);
+        break;
+    case ActionKind::mute:
+        switchMute(lit);
+        break;
+    case ActionKind::openApp:
+        openApp(action, lit);
+        break;
+    case ActionKind::openURL:
+        if (lit)
+            openURL(action);
+        break;
+    case ActionKind::shell: {
+        const QString& command = lit ? action.a : action.b;
+        if (!command.isEmpty())
+            runDetached({loginShell(), "-lc", command.toStdString()});
+        break;
+    }
+    }
+}
+
+} // namespace
+
+namespace Actions {
+
+void perform(const LampAction& action, bool lit, const QString& id)
+{
+    if (dryRunOn)
+        return;
+    performMain(action, lit, id);
+    const QString& shortcut = lit ? action.shortcutOn : action.shortcutOff;
+    if (!shortcut.isEmpty())
+        runShortcut(shortcut);
+}
+
+void resume(const LampAction& action, const QString& id)
+{
+    if (dryRunOn || action.kind != ActionKind::keepAwake)
+        return;
+    performMain(action, true, id);
+}
+
+void release(const QString& id)
+{
+    awake().erase(id);
+}
+
+void stopAll()
+{
+    awake().clear();
+}
+
+std::optional<bool> mirroredState(const LampAction& action)
+{
+    switch (action.kind) {
+    case ActionKind::darkMode:
+        return isDark();
+    case ActionKind::lightMode:
+        return !isDark();
+    case ActionKind::mute:
+        return SystemAudio::isMuted();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isDark()
+{
+    return ColorScheme::isDark().value_or(false);
+}
+
+QStringList listShortcuts()
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(QFile::encodeName(shortcutsFolder()).toStdString(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // A name that is not UTF-8 could not be found again from its shown form.
+        if (QString::fromUtf8(name).toUtf8().toStdString() != name)
+            continue;
+        if (!validShortcutName(QString::fromUtf8(name)) || !it->is_regular_file(ec) ||
+            access(it->path().c_str(), X_OK) != 0)
+            continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    QStringList list;
+    for (const std::string& name : names)
+        list << QString::fromStdString(name);
+    return list;
+}
+
+QString shortcutsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           "/Glowhook/shortcuts";
+}
+
+bool dryRun()
+{
+    return dryRunOn;
+}
+
+void setDryRun(bool on)
+{
+    dryRunOn = on;
+}
+
+void setOnFailure(std::function<void(bool)> callback)
+{
+    onFailure = std::move(callback);
+}
+
+void waitForQueue()
+{
+    queue().sync([] {});
+}
+
+} // namespace Actions

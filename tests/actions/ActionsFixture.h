@@ -1,0 +1,116 @@
+// Shared ground for the switch-action tests: stand-in programs on PATH, waiting for what a
+// detached program writes, and an environment put back after every test.
+#pragma once
+
+#include "actions/Actions.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace ActionsTesting {
+
+inline QString writeScript(const QString& path, const QByteArray& body)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Spins the event loop until `done` holds or five seconds pass.
+template <class Done>
+bool eventually(Done done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Running, as opposed to gone or a zombie waiting for whoever adopted it.
+inline bool alive(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int afterName = text.lastIndexOf(')');
+    return afterName > 0 && text.mid(afterName + 2, 1) != "Z";
+}
+
+// No child of ours is left, running or as a zombie.
+inline bool noChildrenLeft()
+{
+    siginfo_t info{};
+    // WNOWAIT: looking must not reap what the code under test should have reaped.
+    return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
+}
+
+class ActionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = {{"PATH", qgetenv("PATH")},
+                 {"SHELL", qgetenv("SHELL")},
+                 {"DBUS_SESSION_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS")}};
+        // Nothing of the machine running the tests (a portal, Plasma) may answer or change.
+        unsetenv("XDG_CURRENT_DESKTOP");
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        bin = TestSupport::tempDir("stand-ins");
+        setenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toUtf8(), 1);
+        Actions::setDryRun(false);
+    }
+
+    void TearDown() override
+    {
+        Actions::stopAll();
+        Actions::waitForQueue();
+        Actions::setDryRun(false);
+        Actions::setOnFailure(nullptr);
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                unsetenv(name);
+            else
+                setenv(name, value.constData(), 1);
+        }
+    }
+
+    static LampAction action(ActionKind kind, const QString& a = {}, const QString& b = {})
+    {
+        LampAction act;
+        act.kind = kind;
+        act.a = a;
+        act.b = b;
+        return act;
+    }
+
+    QString bin;
+
+private:
+    std::vector<std::pair<const char*, QByteArray>> saved;
+};
+
+} // namespace ActionsTesting

@@ -139,16 +139,23 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
     const qsizetype stride = frame.unlit.bytesPerLine();
     std::mutex totalsLock;
 
-    parallelRows(H, [&](int row) {
-        Counters counters;
-        for (int px = 0; px < W; ++px) {
+    // Rows are handed out in pieces so that the last ones of a frame keep every core busy.
+    const int pieces = std::clamp(W / 32, 1, 8);
+    parallelRows(H * pieces, [&](int task) {
+        const int row = task / pieces;
+        const int piece = task % pieces;
+        const int pxBegin = W * piece / pieces;
+        const int pxEnd = W * (piece + 1) / pieces;
+        Scratch scratch;
+        Counters& counters = scratch.counters;
+        for (int px = pxBegin; px < pxEnd; ++px) {
             Float3 U, L, Hs;
             float As = 0;
             for (int j = 0; j < 3; ++j) {
                 const float Y = top - (oy + float(row) + (float(j) + 0.5f) / 3.0f) / ks;
                 for (int i = 0; i < 3; ++i) {
                     const float X = (ox + float(px) + (float(i) + 0.5f) / 3.0f) / ks - 1.22f;
-                    const GourdletRenderer::Sample s = trace(scene, X, Y, counters);
+                    const GourdletRenderer::Sample s = trace(scene, X, Y, scratch);
                     if (s.alpha > 0.0f) {
                         U += GourdletRenderer::aces(0.95f * s.unlit) * s.alpha;
                         L += GourdletRenderer::aces(1.05f * s.lit) * s.alpha;

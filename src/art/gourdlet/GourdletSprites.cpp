@@ -64,13 +64,13 @@ void runWorker(const Job& job)
         const QString paths[3] = {GourdletSprites::framePath(job.dir, job.key, i, 'u'),
                                   GourdletSprites::framePath(job.dir, job.key, i, 'l'),
                                   GourdletSprites::framePath(job.dir, job.key, i, 'h')};
+        // The three files are decoded side by side; a frame counts as cached only when all
+        // three gave an image.
         GourdletFrame frame;
-        frame.unlit = GourdletSprites::load(paths[0]);
-        if (!frame.unlit.isNull())
-            frame.lit = GourdletSprites::load(paths[1]);
-        if (!frame.lit.isNull())
-            frame.hot = GourdletSprites::load(paths[2]);
-        const bool cached = !frame.hot.isNull() && frame.lit.size() == frame.unlit.size() &&
+        QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
+        parallelRows(3, [&](int k) { *images[k] = GourdletSprites::load(paths[k]); });
+        const bool cached = !frame.unlit.isNull() && !frame.lit.isNull() && !frame.hot.isNull() &&
+                            frame.lit.size() == frame.unlit.size() &&
                             frame.hot.size() == frame.unlit.size();
         if (cached) {
             if (i == GourdletSprites::center)
@@ -80,9 +80,7 @@ void runWorker(const Job& job)
                 mask.emplace(job.model.face);
             frame = GourdletRenderer::render(job.model, *mask, GourdletSprites::yaw(i), job.size,
                                              job.scale, job.theme, std::nullopt);
-            GourdletSprites::save(frame.unlit, paths[0]);
-            GourdletSprites::save(frame.lit, paths[1]);
-            GourdletSprites::save(frame.hot, paths[2]);
+            parallelRows(3, [&](int k) { GourdletSprites::save(*images[k], paths[k]); });
         }
         runOnMain([channel = job.channel, i, frame = std::move(frame)]() mutable {
             GourdletSprites* set = channel->owner;
@@ -107,8 +105,8 @@ double GourdletSprites::pixelScale(double scale)
     return std::isfinite(scale) ? std::clamp(std::ceil(scale), 1.0, maxScale) : 1.0;
 }
 
-GourdletSprites::GourdletSprites(int64_t seed, CarveStyle carve, GourdletSkin skin,
-                                 GlowTheme theme, double size, double scale)
+GourdletSprites::GourdletSprites(int64_t seed, CarveStyle carve, GourdletSkin skin, GlowTheme theme,
+                                 double size, double scale)
     : model(uint64_t(seed), carve, skin)
     , layout(GourdletRenderer::layout(model, clampedSize(size)))
     , key(cacheKey(seed, carve, skin, theme, size, scale))
@@ -116,8 +114,7 @@ GourdletSprites::GourdletSprites(int64_t seed, CarveStyle carve, GourdletSkin sk
 {
     channel->owner = this;
     ++inUseTable()[key];
-    Job job{channel,           cacheDir(),         key, model, theme, clampedSize(size),
-            pixelScale(scale)};
+    Job job{channel, cacheDir(), key, model, theme, clampedSize(size), pixelScale(scale)};
     WorkPool::sprites().async([job = std::move(job)] { runWorker(job); });
 }
 
@@ -149,8 +146,8 @@ bool GourdletSprites::ready() const
 std::optional<GourdletSprites::Pick> GourdletSprites::pick(double y) const
 {
     // A yaw that is not a number reads as the front view.
-    const double f =
-        std::isnan(y) ? double(center) : std::clamp(y / double(step) + center, 0.0, double(count - 1));
+    const double f = std::isnan(y) ? double(center)
+                                   : std::clamp(y / double(step) + center, 0.0, double(count - 1));
     const int i = int(std::floor(f));
     const int j = std::min(i + 1, count - 1);
     if (frames[size_t(i)] && frames[size_t(j)])

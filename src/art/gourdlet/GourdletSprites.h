@@ -40,8 +40,8 @@ public:
     // Main thread. Starts the background worker at once. The size is clamped to the settings
     // window's range and the pixel scale rounded up to a whole number, so a fractional desktop
     // scale never shares cache files with another.
-    GourdletSprites(int64_t seed, CarveStyle carve, GourdletSkin skin, GlowTheme theme,
-                    double size, double scale);
+    GourdletSprites(int64_t seed, CarveStyle carve, GourdletSkin skin, GlowTheme theme, double size,
+                    double scale);
     // Stops the worker before its next frame and drops deliveries still queued; unlike
     // cancel(), the key stays counted as in use.
     ~GourdletSprites();

@@ -33,14 +33,14 @@ float ss(float t)
     return t * t * (3.0f - 2.0f * t);
 }
 
-float vn(float x, float y, float z)
+float vn(GourdletTrace::NoiseMemo& memo, float x, float y, float z)
 {
-    return GourdletRenderer::vnoise({x, y, z});
+    return GourdletTrace::vnoise({x, y, z}, memo);
 }
 
-float vn(const Float3& p)
+float vn(GourdletTrace::NoiseMemo& memo, const Float3& p)
 {
-    return GourdletRenderer::vnoise(p);
+    return GourdletTrace::vnoise(p, memo);
 }
 
 Float3 splat(float v)
@@ -60,21 +60,8 @@ float hash3(const Float3& p)
 
 float vnoise(const Float3& p)
 {
-    const float ix = std::floor(p.x);
-    const float iy = std::floor(p.y);
-    const float iz = std::floor(p.z);
-    const float fx = p.x - ix;
-    const float fy = p.y - iy;
-    const float fz = p.z - iz;
-    const float wx = fx * fx * (3.0f - 2.0f * fx);
-    const float wy = fy * fy * (3.0f - 2.0f * fy);
-    const float wz = fz * fz * (3.0f - 2.0f * fz);
-    const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
-    const float x00 = mix(hash3({ix, iy, iz}), hash3({ix + 1, iy, iz}), wx);
-    const float x10 = mix(hash3({ix, iy + 1, iz}), hash3({ix + 1, iy + 1, iz}), wx);
-    const float x01 = mix(hash3({ix, iy, iz + 1}), hash3({ix + 1, iy, iz + 1}), wx);
-    const float x11 = mix(hash3({ix, iy + 1, iz + 1}), hash3({ix + 1, iy + 1, iz + 1}), wx);
-    return mix(mix(x00, x10, wy), mix(x01, x11, wy), wz);
+    GourdletTrace::NoiseMemo memo;
+    return GourdletTrace::vnoise(p, memo);
 }
 
 Float3 aces(const Float3& c)
@@ -88,6 +75,40 @@ Float3 aces(const Float3& c)
 } // namespace GourdletRenderer
 
 namespace GourdletTrace {
+
+float vnoise(const Float3& p, NoiseMemo& memo)
+{
+    const float ix = std::floor(p.x);
+    const float iy = std::floor(p.y);
+    const float iz = std::floor(p.z);
+    const float fx = p.x - ix;
+    const float fy = p.y - iy;
+    const float fz = p.z - iz;
+    const float wx = fx * fx * (3.0f - 2.0f * fx);
+    const float wy = fy * fy * (3.0f - 2.0f * fy);
+    const float wz = fz * fz * (3.0f - 2.0f * fz);
+    if (!(ix == memo.ix && iy == memo.iy && iz == memo.iz)) {
+        using GourdletRenderer::hash3;
+        memo.ix = ix;
+        memo.iy = iy;
+        memo.iz = iz;
+        memo.h[0] = hash3({ix, iy, iz});
+        memo.h[1] = hash3({ix + 1, iy, iz});
+        memo.h[2] = hash3({ix, iy + 1, iz});
+        memo.h[3] = hash3({ix + 1, iy + 1, iz});
+        memo.h[4] = hash3({ix, iy, iz + 1});
+        memo.h[5] = hash3({ix + 1, iy, iz + 1});
+        memo.h[6] = hash3({ix, iy + 1, iz + 1});
+        memo.h[7] = hash3({ix + 1, iy + 1, iz + 1});
+    }
+    const float* h = memo.h;
+    const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
+    const float x00 = mix(h[0], h[1], wx);
+    const float x10 = mix(h[2], h[3], wx);
+    const float x01 = mix(h[4], h[5], wx);
+    const float x11 = mix(h[6], h[7], wx);
+    return mix(mix(x00, x10, wy), mix(x01, x11, wy), wz);
+}
 
 Bounds::Bounds(const GourdletModel& m)
     : b(m.b)
@@ -112,6 +133,7 @@ Bounds::Bounds(const GourdletModel& m)
         const double outer =
             rMax * std::pow(std::max(1.0 - std::pow(f, e), 0.0) + kMargin, 1.0 / e);
         outerSq[size_t(j)] = float(outer * outer * 1.0001 + 1e-6);
+        bodyRadius = std::max(bodyRadius, float(std::sqrt(double(outerSq[size_t(j)]))));
 
         const double rMin = (1.0 - hi * m.bulgeLow) * lobeMin;
         const double g = (farthest + dimple) / bb;
@@ -147,6 +169,8 @@ Bounds::Bounds(const GourdletModel& m)
         spread(m.stemBendZ, band.cz, band.hz);
         const double r = radius * (1.0 + kMargin) + 1e-3;
         band.radiusSq = float(r * r);
+        const double reach = std::hypot(std::fabs(band.cx) + band.hx, std::fabs(band.cz) + band.hz);
+        stemRadius = std::max(stemRadius, float(reach + r));
     }
 }
 
@@ -171,7 +195,7 @@ Scene::Scene(const GourdletModel& model, const CarveMask& mask, const Bounds& bo
 namespace {
 
 // body(q) < 0, skipping the evaluation where the bounds decide.
-bool bodyNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
+inline bool bodyNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
 {
     if (!(std::fabs(q.y) < bd.b))
         return false;
@@ -185,7 +209,7 @@ bool bodyNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Cou
     return m.body(q) < 0.0f;
 }
 
-bool stemNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
+inline bool stemNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
 {
     if (!(q.y >= bd.stemLow && q.y < bd.stemHigh))
         return false;
@@ -251,11 +275,12 @@ bool innerPositive(const Scene& s, const Float3& q)
     return s.model.body(p) > 0.0f;
 }
 
-Sample cutWall(const Scene& s, const Float3& Q, const Float3& Nv)
+Sample cutWall(const Scene& s, Scratch& scr, const Float3& Q, const Float3& Nv)
 {
     const GourdletModel& m = s.model;
     const float depth = clamp(-m.body(Q) / (1.0f - std::pow(1.0f - m.shell, m.e)), 0.0f, 1.0f);
-    const float fibre = 0.25f * vn(30.0f * Q.x, 90.0f * Q.y, 30.0f * Q.z) + 0.75f;
+    const float fibre =
+        0.25f * vn(scr.noise[siteFibre], 30.0f * Q.x, 90.0f * Q.y, 30.0f * Q.z) + 0.75f;
     const float ndl = std::max(0.0f, dot(s.L1, Nv));
     const float fade = 1.0f - 0.7f * depth;
     const Float3 unlit =
@@ -272,7 +297,7 @@ Sample cutWall(const Scene& s, const Float3& Q, const Float3& Nv)
     return out;
 }
 
-Sample hollow(const Scene& s, const Ray& ray, float t)
+Sample hollow(const Scene& s, Scratch& scr, const Ray& ray, float t)
 {
     const GourdletModel& m = s.model;
     const float candleTop = m.candleTop();
@@ -302,7 +327,8 @@ Sample hollow(const Scene& s, const Ray& ray, float t)
             const float dist = length(v);
             const float ndl = std::max(0.15f, dot(v / dist, -Ni));
             const float I = 6.5f * ndl / (2.5f * dist * dist + 1.0f);
-            const float tex = 0.3f * vn(14.0f * Q.x, 40.0f * Q.y, 14.0f * Q.z) + 0.7f;
+            const float tex =
+                0.3f * vn(scr.noise[siteWall], 14.0f * Q.x, 40.0f * Q.y, 14.0f * Q.z) + 0.7f;
             const Float3 warm(1.0f, 0.62f, 0.22f);
             glow = s.glowMix * warm * tex * I;
             unlit = warm * 0.02f * tex;
@@ -317,51 +343,56 @@ Sample hollow(const Scene& s, const Ray& ray, float t)
     return out;
 }
 
-Sample carved(const Scene& s, const Ray& ray, float t, const Float3& Nv)
+Sample carved(const Scene& s, Scratch& scr, const Ray& ray, float t, const Float3& Nv)
 {
     while (t < ray.t1) {
         t += 0.003f;
         const Float3 Q = ray.at(t);
         if (s.insideInner(Q))
-            return hollow(s, ray, t);
+            return hollow(s, scr, ray, t);
         if (cutAt(s, Q) < 0.5f)
-            return cutWall(s, Q, Nv);
+            return cutWall(s, scr, Q, Nv);
     }
-    return hollow(s, ray, t);
+    return hollow(s, scr, ray, t);
 }
 
-Sample skin(const Scene& s, const Float3& P, const Float3& n, float A, int k, float lobe, float r,
-            float theta)
+Sample skin(const Scene& s, Scratch& scr, const Float3& P, const Float3& n, float A, int k,
+            float lobe, float r, float theta)
 {
     const GourdletModel& m = s.model;
     const float groove = 1.0f - std::min(m.ribScales[size_t(k)] * lobe, 1.0f);
     const float hN = P.y / m.b;
 
-    const float stA = vn(7.0f * A, 2.5f * hN, 0.3f);
-    const float stB = vn(18.0f * A, 6.0f * hN, 5.0f);
+    const float stA = vn(scr.noise[siteStreakA], 7.0f * A, 2.5f * hN, 0.3f);
+    const float stB = vn(scr.noise[siteStreakB], 18.0f * A, 6.0f * hN, 5.0f);
 
     const Float3 T = normalize({n.z, 0.0001f, -n.x});
     const float sOff = (stA - 0.5f) * 0.1f + (stB - 0.5f) * 0.06f;
-    const float bump = 0.05f * vn(22.0f * P);
+    const float bump = 0.05f * vn(scr.noise[siteBump], 22.0f * P);
     const Float3 P40 = 40.0f * P;
-    const Float3 jitter(vn(P40 + splat(3.0f)) - 0.5f, vn(P40 + splat(7.0f)) - 0.5f,
-                        vn(P40 + splat(11.0f)) - 0.5f);
+    const Float3 jitter(vn(scr.noise[siteJitterX], P40 + splat(3.0f)) - 0.5f,
+                        vn(scr.noise[siteJitterY], P40 + splat(7.0f)) - 0.5f,
+                        vn(scr.noise[siteJitterZ], P40 + splat(11.0f)) - 0.5f);
     const Float3 N = s.toView(normalize(n + T * sOff + bump * jitter));
 
-    const float mottle = (0.6f * vn(3.2f * P) + 0.4f * vn(7.0f * P)) * 0.3f + 0.82f;
+    const float mottle = (0.6f * vn(scr.noise[siteMottleLow], 3.2f * P) +
+                          0.4f * vn(scr.noise[siteMottleHigh], 7.0f * P)) *
+                             0.3f +
+                         0.82f;
     const Float3 skinColor =
         m.albedoDark * 0.55f * groove +
         m.albedo * mottle * (0.32f * stA + 0.78f) * (0.2f * stB + 0.9f) * (1.0f - 0.55f * groove);
 
     const float top = P.y > 0.0f ? ss(clamp((r - 0.55f) / -0.4f, 0.0f, 1.0f)) : 0.0f;
-    const float patches = ss(clamp((vn(4.5f * P + splat(9.0f)) - 0.62f) / 0.18f, 0.0f, 1.0f));
+    const float patches =
+        ss(clamp((vn(scr.noise[sitePatches], 4.5f * P + splat(9.0f)) - 0.62f) / 0.18f, 0.0f, 1.0f));
     const float g = top * m.green * 0.9f + (hN > -0.2f ? 1.0f : 0.3f) * m.green * 0.35f * patches;
     Float3 base = skinColor * (1.0f - g) + Float3(0.16f, 0.2f, 0.05f) * g;
     if (P.y < 0.0f) {
         const float sc = ss(clamp((r - 0.18f) / -0.13f, 0.0f, 1.0f));
         base = base * (1.0f - 0.7f * sc) + Float3(0.15f, 0.1f, 0.05f) * (0.7f * sc);
     }
-    const float speck = vn(55.0f * P);
+    const float speck = vn(scr.noise[siteSpeckles], 55.0f * P);
     if (speck > 0.83f)
         base = base * (1.0f + 3.0f * (speck - 0.83f));
 
@@ -394,7 +425,7 @@ Sample skin(const Scene& s, const Float3& P, const Float3& n, float A, int k, fl
     return out;
 }
 
-Sample stemSample(const Scene& s, const Float3& P)
+Sample stemSample(const Scene& s, Scratch& scr, const Float3& P)
 {
     const GourdletModel& m = s.model;
     const float t = (P.y - m.y0()) / m.stemH;
@@ -412,12 +443,14 @@ Sample stemSample(const Scene& s, const Float3& P)
         const float dz = P.z - bz;
         const float rings =
             0.25f * std::sin(25.0f * std::sqrt(dx * dx + dz * dz) / m.stemR) + 0.75f;
-        base = Float3(0.55f, 0.45f, 0.28f) * rings * (0.3f * vn(60.0f * P) + 0.8f);
+        base = Float3(0.55f, 0.45f, 0.28f) * rings *
+               (0.3f * vn(scr.noise[siteStemTop], 60.0f * P) + 0.8f);
     } else {
-        const float tex = (0.5f * vn(30.0f * phi, 8.0f * t, 0.0f) +
-                           0.5f * vn(9.0f * phi + 1.5f * t * m.stemTwist, 3.0f * t, 0.0f)) *
-                              0.7f +
-                          0.55f;
+        const float tex =
+            (0.5f * vn(scr.noise[siteStemA], 30.0f * phi, 8.0f * t, 0.0f) +
+             0.5f * vn(scr.noise[siteStemB], 9.0f * phi + 1.5f * t * m.stemTwist, 3.0f * t, 0.0f)) *
+                0.7f +
+            0.55f;
         base = m.stemCol * tex * (0.5f * t + 0.75f);
     }
     const float d1 = std::max(0.0f, dot(s.L1, N));
@@ -437,7 +470,49 @@ Sample stemSample(const Scene& s, const Float3& P)
     return out;
 }
 
-Sample shadeHit(const Scene& s, const Ray& ray, float tHit)
+// Where a ray can be inside the capped cylinder of radius R between heights lo and hi, merged
+// over the body's and the stem's; widened generously, since it only has to contain the truth.
+void cylinderWindow(const Ray& ray, double R, double lo, double hi, double& a, double& b)
+{
+    const double ox = ray.O.x, oz = ray.O.z, dx = ray.D.x, dz = ray.D.z;
+    const double qa = dx * dx + dz * dz;
+    const double qb = ox * dx + oz * dz;
+    const double qc = ox * ox + oz * oz - R * R;
+    double h0 = -1e30, h1 = 1e30;
+    if (qa > 1e-12) {
+        const double disc = qb * qb - qa * qc;
+        if (disc < 0)
+            return;
+        const double root = std::sqrt(disc);
+        h0 = (-qb - root) / qa;
+        h1 = (-qb + root) / qa;
+    } else if (qc > 0) {
+        return;
+    }
+    // The rays always descend (D.y = -sin pitch).
+    const double v0 = (hi - ray.O.y) / ray.D.y;
+    const double v1 = (lo - ray.O.y) / ray.D.y;
+    const double from = std::max(h0, v0);
+    const double to = std::min(h1, v1);
+    if (from > to)
+        return;
+    a = std::min(a, from);
+    b = std::max(b, to);
+}
+
+bool window(const Bounds& bd, const Ray& ray, float& tA, float& tB)
+{
+    double a = 1e30, b = -1e30;
+    cylinderWindow(ray, bd.bodyRadius, -bd.b, bd.b, a, b);
+    cylinderWindow(ray, bd.stemRadius, bd.stemLow, bd.stemHigh, a, b);
+    if (a > b)
+        return false;
+    tA = float(a - 0.05);
+    tB = float(b + 0.05);
+    return true;
+}
+
+Sample shadeHit(const Scene& s, Scratch& scr, const Ray& ray, float tHit)
 {
     const GourdletModel& m = s.model;
     const Float3 P = ray.at(tHit);
@@ -452,18 +527,19 @@ Sample shadeHit(const Scene& s, const Ray& ray, float tHit)
     const float bodyValue = m.body(P);
 
     if (!(P.y <= m.y0() - 0.02f || bodyValue + 0.02f <= stemValue))
-        return stemSample(s, P);
+        return stemSample(s, scr, P);
 
     const Float3 n = m.grad(P, &GourdletModel::body);
     if (CarveMask::sample(s.mask.cut, theta, -P.y / m.b) > 0.5f)
-        return carved(s, ray, tHit, s.toView(n));
-    return skin(s, P, n, A, k, lobe, r, theta);
+        return carved(s, scr, ray, tHit, s.toView(n));
+    return skin(s, scr, P, n, A, k, lobe, r, theta);
 }
 
 } // namespace
 
-Sample trace(const Scene& s, float X, float Y, Counters& c)
+Sample trace(const Scene& s, float X, float Y, Scratch& scr)
 {
+    Counters& c = scr.counters;
     ++c.rays;
     const Float3 view(X, Y * cosPitch + 2.2f * sinPitch, -Y * sinPitch + 2.2f * cosPitch);
     Ray ray;
@@ -479,30 +555,44 @@ Sample trace(const Scene& s, float X, float Y, Counters& c)
     const float t0 = std::max(-m - root, 0.0f);
     ray.t1 = root - m;
 
+    // Steps outside [tA, tB] are certainly outside every surface: they only advance t, and a
+    // ray that passes tB without a crossing has missed.
+    float tA = 0;
+    float tB = 0;
+    if (!s.plain && !window(s.bounds, ray, tA, tB))
+        return {};
+    const auto inside = [&](float at) {
+        if (!s.plain && (at < tA || at > tB))
+            return false;
+        return s.insideScene(ray.at(at), c);
+    };
+
     float t = t0;
-    bool inside = s.insideScene(ray.at(t), c);
+    bool in = inside(t);
     float tOut = t;
     for (;;) {
         tOut = t;
-        const bool wasInside = inside;
+        const bool wasInside = in;
         if (tOut >= ray.t1)
+            return {};
+        if (!s.plain && !wasInside && tOut > tB)
             return {};
         t += 0.012f;
         ++c.steps;
-        inside = s.insideScene(ray.at(t), c);
-        if (inside && !wasInside)
+        in = inside(t);
+        if (in && !wasInside)
             break;
     }
     float lo = tOut;
     float hi = t;
     for (int i = 0; i < 12; ++i) {
         const float mid = (lo + hi) * 0.5f;
-        if (s.insideScene(ray.at(mid), c))
+        if (inside(mid))
             hi = mid;
         else
             lo = mid;
     }
-    return shadeHit(s, ray, hi);
+    return shadeHit(s, scr, ray, hi);
 }
 
 } // namespace GourdletTrace

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace GourdletTrace {
@@ -37,6 +38,10 @@ struct Bounds {
         float radiusSq; // squared largest radius, with margin
     };
     std::array<StemBand, stemBands> stem{};
+    // Capped vertical cylinders holding everything that can be inside: the body's and the
+    // stem's, as (radius, lowest y, highest y).
+    float bodyRadius = 0;
+    float stemRadius = 0;
 
     explicit Bounds(const GourdletModel& model);
 };
@@ -45,6 +50,40 @@ struct Counters {
     uint64_t rays = 0;
     uint64_t steps = 0;       // fixed steps of the march
     uint64_t evaluations = 0; // surface evaluations the march actually made
+};
+
+// The corner hashes of the lattice cell a value-noise call met last, one memo per call site:
+// neighbouring samples mostly fall into the same cell, and the hashes are pure functions of it.
+struct NoiseMemo {
+    float ix = std::numeric_limits<float>::quiet_NaN();
+    float iy = 0;
+    float iz = 0;
+    float h[8] = {};
+};
+
+enum NoiseSite {
+    siteStreakA,
+    siteStreakB,
+    siteBump,
+    siteJitterX,
+    siteJitterY,
+    siteJitterZ,
+    siteMottleLow,
+    siteMottleHigh,
+    sitePatches,
+    siteSpeckles,
+    siteStemA,
+    siteStemB,
+    siteStemTop,
+    siteFibre,
+    siteWall,
+    noiseSites
+};
+
+// Per-thread state of a run of rays.
+struct Scratch {
+    Counters counters;
+    NoiseMemo noise[noiseSites];
 };
 
 struct Scene {
@@ -73,7 +112,10 @@ struct Scene {
 };
 
 // One ray for the view-plane point (X, Y) in model units.
-GourdletRenderer::Sample trace(const Scene& scene, float X, float Y, Counters& c);
+GourdletRenderer::Sample trace(const Scene& scene, float X, float Y, Scratch& scratch);
+
+// Value noise through a memo; the same value as GourdletRenderer::vnoise.
+float vnoise(const Float3& p, NoiseMemo& memo);
 
 struct RenderOptions {
     bool plain = false;           // march without the bounds

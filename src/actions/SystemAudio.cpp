@@ -124,7 +124,8 @@ void Monitor::connect()
         return;
     }
     pa_context_set_state_callback(context, onState, this);
-    if (!PulseClient::connect(context)) {
+    // A refused connection may already have been reported through onState, which let go of it.
+    if (!PulseClient::connect(context) && context) {
         lost();
     }
 }

@@ -179,7 +179,8 @@ bool WindowList::isConnected()
     return connection != nullptr;
 }
 
-std::vector<WindowRecord> WindowList::snapshot()
+std::vector<WindowRecord>
+WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
 {
     if (!isConnected())
         return {};
@@ -271,52 +272,78 @@ std::vector<WindowRecord> WindowList::snapshot()
         std::stable_partition(kept.begin(), kept.end(),
                               [&](size_t i) { return bool(attributes[i]->override_redirect); });
 
-    // Round trip 3: geometry, position on the root and the hints of every listed window.
+    // Round trip 3: the type hint of every listed window, so that the caller can turn down
+    // the ones it has no use for before their details are asked for.
+    std::vector<xcb_get_property_cookie_t> typeCookies;
+    typeCookies.reserve(kept.size());
+    for (size_t i : kept)
+        typeCookies.push_back(
+            getProperty(c, candidates[i], atoms[WmWindowType], XCB_ATOM_ATOM, 32));
+    std::vector<WindowRecord> records;
+    std::vector<bool> onRoot;
+    records.reserve(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) {
+        Reply<xcb_get_property_reply_t> type(xcb_get_property_reply(c, typeCookies[k], nullptr));
+        const auto& a = attributes[kept[k]];
+        WindowRecord r;
+        r.id = candidates[kept[k]];
+        r.overrideRedirect = a->override_redirect;
+        r.inputOnly = a->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+        r.type = connection->typeOf(type.get());
+        if (wanted && !wanted(r))
+            continue;
+        records.push_back(std::move(r));
+        onRoot.push_back(kept[k] < children.size());
+    }
+
+    // Round trip 4: geometry, position on the root and the owner's hints.
     struct Pending {
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t position;
-        xcb_get_property_cookie_t type, pid, wmClass, machine, opacity;
+        xcb_get_property_cookie_t pid, wmClass, machine, opacity;
     };
     std::vector<Pending> pending;
-    pending.reserve(kept.size());
-    for (size_t i : kept) {
-        const xcb_window_t w = candidates[i];
-        pending.push_back({xcb_get_geometry(c, w), xcb_translate_coordinates(c, w, root, 0, 0),
-                           getProperty(c, w, atoms[WmWindowType], XCB_ATOM_ATOM, 32),
-                           getProperty(c, w, atoms[WmPid], XCB_ATOM_CARDINAL, 1),
-                           getProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256),
-                           getProperty(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, 64),
-                           getProperty(c, w, atoms[WindowOpacity], XCB_ATOM_CARDINAL, 1)});
+    pending.reserve(records.size());
+    for (size_t k = 0; k < records.size(); ++k) {
+        const xcb_window_t w = records[k].id;
+        Pending p{};
+        p.geometry = xcb_get_geometry(c, w);
+        // A child of the root has its position in its geometry; a client sits in a frame.
+        if (!onRoot[k])
+            p.position = xcb_translate_coordinates(c, w, root, 0, 0);
+        p.pid = getProperty(c, w, atoms[WmPid], XCB_ATOM_CARDINAL, 1);
+        p.wmClass = getProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+        p.machine = getProperty(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, 64);
+        p.opacity = getProperty(c, w, atoms[WindowOpacity], XCB_ATOM_CARDINAL, 1);
+        pending.push_back(p);
     }
 
-    std::vector<WindowRecord> records;
-    records.reserve(kept.size());
-    for (size_t k = 0; k < kept.size(); ++k) {
+    std::vector<WindowRecord> described;
+    described.reserve(records.size());
+    for (size_t k = 0; k < records.size(); ++k) {
         const Pending& p = pending[k];
         xcb_generic_error_t* error = nullptr;
         Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, &error));
         std::free(std::exchange(error, nullptr));
-        Reply<xcb_translate_coordinates_reply_t> position(
-            xcb_translate_coordinates_reply(c, p.position, &error));
-        std::free(std::exchange(error, nullptr));
-        Reply<xcb_get_property_reply_t> type(xcb_get_property_reply(c, p.type, nullptr));
+        Reply<xcb_translate_coordinates_reply_t> position;
+        if (!onRoot[k]) {
+            position.reset(xcb_translate_coordinates_reply(c, p.position, &error));
+            std::free(std::exchange(error, nullptr));
+        }
         Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, p.pid, nullptr));
         Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(c, p.wmClass, nullptr));
         Reply<xcb_get_property_reply_t> machine(xcb_get_property_reply(c, p.machine, nullptr));
         Reply<xcb_get_property_reply_t> opacity(xcb_get_property_reply(c, p.opacity, nullptr));
-        if (!geometry || !position)
+        if (!geometry || (!onRoot[k] && !position))
             continue; // destroyed between the round trips
 
-        const auto& a = attributes[kept[k]];
-        WindowRecord r;
-        r.id = candidates[kept[k]];
-        r.x = position->dst_x - geometry->border_width;
-        r.y = position->dst_y - geometry->border_width;
+        WindowRecord& r = records[k];
+        const int left = onRoot[k] ? geometry->x : position->dst_x - geometry->border_width;
+        const int top = onRoot[k] ? geometry->y : position->dst_y - geometry->border_width;
+        r.x = left;
+        r.y = top;
         r.width = geometry->width + 2 * geometry->border_width;
         r.height = geometry->height + 2 * geometry->border_width;
-        r.overrideRedirect = a->override_redirect;
-        r.inputOnly = a->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
-        r.type = connection->typeOf(type.get());
 
         if (pid && pid->type == XCB_ATOM_CARDINAL && pid->format == 32 &&
             xcb_get_property_value_length(pid.get()) >= 4) {
@@ -349,7 +376,7 @@ std::vector<WindowRecord> WindowList::snapshot()
                 *static_cast<const uint32_t*>(xcb_get_property_value(opacity.get()));
             r.opacity = double(value) / 4294967295.0;
         }
-        records.push_back(std::move(r));
+        described.push_back(std::move(r));
     }
-    return records;
+    return described;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +55,10 @@ public:
     // The viewable windows, front to back. Under a window manager the root's children are
     // frames: then the override-redirect children come first, then the managed clients of
     // _NET_CLIENT_LIST_STACKING. Without one, the root's children. Requests are pipelined:
-    // three round trips per snapshot, whatever the number of windows.
-    std::vector<WindowRecord> snapshot();
+    // four round trips per snapshot, whatever the number of windows.
+    // `wanted`, when given, sees each window with its id, type, override-redirect and
+    // input-only flags filled in; the windows it turns down are left out (and cost less).
+    std::vector<WindowRecord> snapshot(const std::function<bool(const WindowRecord&)>& wanted = {});
 
     bool isConnected();
 

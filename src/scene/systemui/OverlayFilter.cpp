@@ -19,22 +19,21 @@ bool isPanelType(WindowType type)
     }
 }
 
-// Menus, popups, notifications and tooltips by their type hint, and every window that
-// bypasses the window manager (popups and menus of most toolkits, shell overlays), except the
-// desktop background and docks, which lie below the menu-bar level.
-bool isPanel(const WindowRecord& w)
-{
-    if (w.type == WindowType::Desktop || w.type == WindowType::Dock)
-        return false;
-    return isPanelType(w.type) || w.overrideRedirect;
-}
-
 QString fromLocal(const std::string& text)
 {
     return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
+
+// Windows that bypass the window manager are the popups and menus of most toolkits and the
+// shell's overlays; the desktop background and docks lie below the menu-bar level.
+bool OverlayFilter::isPanelKind(const WindowRecord& w)
+{
+    if (w.type == WindowType::Desktop || w.type == WindowType::Dock)
+        return false;
+    return isPanelType(w.type) || w.overrideRedirect;
+}
 
 bool OverlayFilter::isDesktopShell(const QString& name)
 {
@@ -69,7 +68,7 @@ std::vector<Overlay> OverlayFilter::apply(const std::vector<WindowRecord>& windo
 
     for (size_t index = 0; index < windows.size(); ++index) {
         const WindowRecord& w = windows[index];
-        if (!isPanel(w))
+        if (!isPanelKind(w))
             continue;
         if (rules.ownWindows.count(w.id))
             continue;

@@ -44,6 +44,11 @@ public:
     std::vector<Overlay> apply(const std::vector<WindowRecord>& windows, const OverlayRules& rules,
                                double now, const IdentityLookup& identityOf);
 
+    // The first rule alone, which needs only a window's type and flags: menus, popups,
+    // notifications and tooltips by their type hint, and windows that bypass the window
+    // manager, except the desktop background and docks.
+    static bool isPanelKind(const WindowRecord& window);
+
     // Whether a program or window class belongs to the desktop shell (its panels, its
     // notifications), which may cover the whole screen and still count.
     static bool isDesktopShell(const QString& name);

@@ -170,7 +170,8 @@ QString describe(const std::vector<Overlay>& overlays)
 
 void Detector::poll()
 {
-    std::vector<WindowRecord> windows = source ? source() : windowList.snapshot();
+    std::vector<WindowRecord> windows =
+        source ? source() : windowList.snapshot(OverlayFilter::isPanelKind);
 
     OverlayRules copied;
     {

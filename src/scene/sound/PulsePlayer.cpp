@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -25,7 +26,7 @@ class Output {
 public:
     // Runs fn with the loop locked and a ready context, or with nullptr when no server answers.
     void withContext(const std::function<void(pa_context*)>& fn);
-    // Runs fn with the loop locked, connecting nothing.
+    // Runs fn with the loop locked, without connecting.
     void locked(const std::function<void()>& fn);
 
 private:
@@ -33,8 +34,12 @@ private:
     bool connect();
     void drop();
 
+    std::once_flag started;
     pa_threaded_mainloop* loop = nullptr;
     bool running = false;
+    // The fields below are guarded by the loop's lock. While one caller waits for a connection
+    // the lock is free, and other callers must leave that connection alone.
+    bool connecting = false;
     pa_context* context = nullptr;
     std::chrono::steady_clock::time_point lastTry{};
     bool tried = false;
@@ -55,40 +60,45 @@ void Output::withContext(const std::function<void(pa_context*)>& fn)
         return;
     }
     pa_threaded_mainloop_lock(loop);
-    if (context && pa_context_get_state(context) != PA_CONTEXT_READY) {
-        drop();
+    if (!connecting) {
+        if (context && pa_context_get_state(context) != PA_CONTEXT_READY) {
+            drop();
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!context && (!tried || now - lastTry >= retryPause)) {
+            tried = true;
+            lastTry = now;
+            connecting = true;
+            connect();
+            connecting = false;
+        }
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (!context && (!tried || now - lastTry >= retryPause)) {
-        tried = true;
-        lastTry = now;
-        connect();
-    }
-    fn(context);
+    const bool ready = !connecting && context && pa_context_get_state(context) == PA_CONTEXT_READY;
+    fn(ready ? context : nullptr);
     pa_threaded_mainloop_unlock(loop);
 }
 
 void Output::locked(const std::function<void()>& fn)
 {
-    if (running) {
-        pa_threaded_mainloop_lock(loop);
+    if (!start()) {
+        fn();
+        return;
     }
+    pa_threaded_mainloop_lock(loop);
     fn();
-    if (running) {
-        pa_threaded_mainloop_unlock(loop);
-    }
+    pa_threaded_mainloop_unlock(loop);
 }
 
 bool Output::start()
 {
-    if (!loop) {
+    std::call_once(started, [this] {
         loop = pa_threaded_mainloop_new();
         running = loop && pa_threaded_mainloop_start(loop) >= 0;
-        if (!running && !logged) {
+        if (!running) {
             std::fprintf(stderr, "Glowhook: sounds are silent: libpulse could not start\n");
             logged = true;
         }
-    }
+    });
     return running;
 }
 

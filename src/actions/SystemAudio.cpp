@@ -13,6 +13,7 @@
 #include <pulse/subscribe.h>
 #include <pulse/timeval.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -274,27 +275,26 @@ void Monitor::apply(const pa_sink_info* sink)
 // Whether the subscription runs (or has been asked to start on the main thread).
 bool follow()
 {
-    static std::once_flag once;
-    static bool possible = false;
-    std::call_once(once, [] {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) {
-            return;
-        }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        return false;
+    }
+    static const bool onGlib = [app] {
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread());
-        possible = dispatcher && dispatcher->inherits("QEventDispatcherGlib");
-        if (!possible) {
+        const bool glib = dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+        if (!glib) {
             std::fprintf(stderr, "Glowhook: the event loop is not GLib's, so mute changes made "
                                  "elsewhere are not followed\n");
         }
-    });
-    if (!possible) {
+        return glib;
+    }();
+    if (!onGlib) {
         return false;
     }
-    QCoreApplication* app = QCoreApplication::instance();
+    static std::atomic<bool> requested{false};
     if (QThread::currentThread() == app->thread()) {
         monitor().start();
-    } else {
+    } else if (!requested.exchange(true)) {
         runOnMain([] { monitor().start(); });
     }
     return true;

@@ -187,6 +187,10 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
     xcb_connection_t* c = connection->c;
     const auto& atoms = connection->atoms;
     const xcb_window_t root = connection->root;
+    // Errors of requests whose replies were read without an error slot (windows destroyed
+    // meanwhile) wait in the event queue: drop them, or they pile up poll after poll.
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+        std::free(e);
 
     // Round trip 1: the root's children and the window manager's lists.
     auto treeCookie = xcb_query_tree(c, root);

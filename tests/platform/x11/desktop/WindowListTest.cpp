@@ -76,8 +76,17 @@ TEST(WindowList, DescribesOverrideRedirectAndManagedWindowsButNotFrames)
     hiddenSpec.overrideRedirect = true;
     XcbTestWindow hidden(x, hiddenSpec); // never mapped
 
+    XcbWindowSpec catcherSpec;
+    catcherSpec.overrideRedirect = true;
+    catcherSpec.inputOnly = true;
+    XcbTestWindow catcher(x, catcherSpec);
+    catcher.map();
+
     WindowList list;
     const auto windows = snapshotUntil(list, [&](const auto& w) { return find(w, app.id); });
+    const auto invisible = find(windows, catcher.id);
+    ASSERT_TRUE(invisible);
+    EXPECT_TRUE(invisible->inputOnly);
 
     const auto m = find(windows, menu.id);
     ASSERT_TRUE(m);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -162,4 +164,33 @@ TEST(Previews, GourdletHaloAndCanopy)
     EXPECT_GT(qAlpha(hung.pixel(px - 16, 2)), 200);
     EXPECT_LT(qGray(hung.pixel(px - 16, 2)), 60);
     EXPECT_EQ(qAlpha(glowing.pixel(px - 16, 2)), qAlpha(dark.pixel(px - 16, 2)));
+}
+
+TEST(Previews, SeveralAtOnceGiveTheSamePictures)
+{
+    // The panes render previews on background threads at the same time.
+    BulbConfig bulb;
+    bulb.lit = true;
+    bulb.finish = Finish::oak;
+    HandleConfig handle;
+    handle.shape = HandleShape::bell;
+    handle.finish = Finish::walnut;
+    const QImage bulbRef = Previews::bulb(bulb, true);
+    const QImage handleRef = Previews::handle(handle);
+
+    std::vector<QImage> bulbs(6);
+    std::vector<QImage> handles(6);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < bulbs.size(); ++i) {
+        threads.emplace_back([&, i] {
+            bulbs[i] = Previews::bulb(bulb, true);
+            handles[i] = Previews::handle(handle);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t i = 0; i < bulbs.size(); ++i) {
+        EXPECT_EQ(bulbs[i], bulbRef) << i;
+        EXPECT_EQ(handles[i], handleRef) << i;
+    }
 }

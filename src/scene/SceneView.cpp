@@ -2,6 +2,7 @@
 
 #include "platform/x11/OverlayShape.h"
 #include "scene/Overlay.h"
+#include "scene/PointerWatch.h"
 #include "scene/layers/LayerRenderer.h"
 
 #include <QBitmap>
@@ -81,6 +82,7 @@ void SceneView::startLink()
     lowRate = false;
     frameTimer.start(fullInterval());
     running_.push_back(this);
+    PointerWatch::add(this);
     shaping = OverlayShape::available() && !OverlayShape::compositorRunning();
     if (shaping) {
         static bool told = false;
@@ -97,8 +99,10 @@ void SceneView::dropLink()
     frameTimer.stop();
     deadline.stop();
     liveTimer.stop();
-    if (linked)
+    if (linked) {
         running_.erase(std::remove(running_.begin(), running_.end(), this), running_.end());
+        PointerWatch::remove(this);
+    }
     linked = false;
 }
 

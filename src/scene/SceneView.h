@@ -44,6 +44,9 @@ public:
     std::optional<int> deadlineInterval() const;
     int frameInterval() const { return frameTimer.interval(); }
     Vec2 pointerVelocity() const { return mouseVel; }
+    // Click-through of the view's window (the pointer watcher switches it too).
+    bool ignoresMouse() const;
+    void setIgnoresMouse(bool ignore);
 
     // Frames stepped by all views.
     static long ticks;
@@ -79,8 +82,6 @@ private:
     void updateLiveTimer(double now);
     void liveRepaint();
     void updateShape(double now);
-    bool ignoresMouse() const;
-    void setIgnoresMouse(bool ignore);
     int fullInterval() const;
 
     std::shared_ptr<OverlayScene> scene_;

@@ -60,6 +60,12 @@ private:
 TEST(SoundsOnServer, ClickIsHeardWholeOnTheDefaultOutput)
 {
     ASSERT_TRUE(std::getenv("GLOWHOOK_DESKTOP")) << "runs under scripts/with-desktop";
+    // Other tests may have left the shared sink muted or quieter; the comparison needs it plain.
+    for (const QStringList& reset : {QStringList{"set-default-sink", "glowhook_null"},
+                                     QStringList{"set-sink-mute", "glowhook_null", "0"},
+                                     QStringList{"set-sink-volume", "glowhook_null", "100%"}}) {
+        ASSERT_EQ(QProcess::execute("pactl", reset), 0) << reset.join(' ').toStdString();
+    }
     Recorder recorder;
     ASSERT_TRUE(recorder.started());
     recorder.recordFor(300);

@@ -55,9 +55,14 @@ std::optional<unsigned long long> OwnerCache::startTimeFromStat(const QByteArray
     return value;
 }
 
-std::optional<unsigned long long> OwnerCache::startTime(int pid)
+OwnerCache::OwnerCache(QString procRoot)
+    : procRoot(std::move(procRoot))
 {
-    return startTimeFromStat(readSmallFile(QStringLiteral("/proc/%1/stat").arg(pid)));
+}
+
+std::optional<unsigned long long> OwnerCache::startTime(int pid) const
+{
+    return startTimeFromStat(readSmallFile(QStringLiteral("%1/%2/stat").arg(procRoot).arg(pid)));
 }
 
 QString OwnerCache::identity(int pid)
@@ -70,7 +75,7 @@ QString OwnerCache::identity(int pid)
     auto it = entries.find(pid);
     if (it != entries.end() && it->second.start == *start)
         return it->second.identity;
-    QString name = programName(QStringLiteral("/proc/%1").arg(pid));
+    QString name = programName(QStringLiteral("%1/%2").arg(procRoot).arg(pid));
     // The process may have ended while its name was read, and its id been reused.
     if (startTime(pid) != start)
         return {};

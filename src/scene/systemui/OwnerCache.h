@@ -9,6 +9,9 @@
 
 class OwnerCache {
 public:
+    // `procRoot` is where the process folders are (/proc; a test gives a folder of its own).
+    explicit OwnerCache(QString procRoot = QStringLiteral("/proc"));
+
     // The program name of a running process: its executable's file name, else its command
     // name; empty when the process is gone.
     QString identity(int pid);
@@ -18,7 +21,7 @@ public:
 
     // Start time of a process in clock ticks after boot (/proc/<pid>/stat field 22); none
     // when the process is gone.
-    static std::optional<unsigned long long> startTime(int pid);
+    std::optional<unsigned long long> startTime(int pid) const;
 
     // Field 22 of a /proc/<pid>/stat line; none when the line is malformed.
     static std::optional<unsigned long long> startTimeFromStat(const QByteArray& stat);
@@ -28,5 +31,6 @@ private:
         unsigned long long start = 0;
         QString identity;
     };
+    QString procRoot;
     std::unordered_map<int, Entry> entries;
 };

@@ -1,6 +1,10 @@
 // Program names of window owners, tied to each process's start time.
 #include "scene/systemui/OwnerCache.h"
 
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -34,12 +38,34 @@ TEST(OwnerCache, NamesARunningProgramAndForgetsItOnceItHasEnded)
 
     OwnerCache cache;
     EXPECT_EQ(cache.identity(pid), QStringLiteral("sleep"));
-    EXPECT_TRUE(OwnerCache::startTime(pid).has_value());
+    EXPECT_TRUE(cache.startTime(pid).has_value());
 
     sleeper.kill();
     sleeper.waitForFinished();
     EXPECT_EQ(cache.identity(pid), QString()) << "a cached name outlived its process";
-    EXPECT_FALSE(OwnerCache::startTime(pid).has_value());
+    EXPECT_FALSE(cache.startTime(pid).has_value());
+}
+
+TEST(OwnerCache, AProcessIdHandedOutAgainGetsTheNewProgramsName)
+{
+    const QString proc = TestSupport::tempDir(QStringLiteral("proc"));
+    auto process = [&](const char* name, int start) {
+        QDir(proc).mkpath(QStringLiteral("812"));
+        QFile stat(proc + QStringLiteral("/812/stat"));
+        ASSERT_TRUE(stat.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stat.write(QStringLiteral("812 (%1) S 1 812 812 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 %2 0 0\n")
+                       .arg(QLatin1String(name))
+                       .arg(start)
+                       .toUtf8());
+        QFile comm(proc + QStringLiteral("/812/comm"));
+        ASSERT_TRUE(comm.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        comm.write(QByteArray(name) + '\n');
+    };
+    OwnerCache cache(proc);
+    process("firefox", 1000);
+    EXPECT_EQ(cache.identity(812), QStringLiteral("firefox"));
+    process("glowhook", 5000); // firefox ended; its id now belongs to another program
+    EXPECT_EQ(cache.identity(812), QStringLiteral("glowhook"));
 }
 
 TEST(OwnerCache, KnowsThisProgram)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace ActionsTesting {
 
 inline QString writeScript(const QString& path, const QByteArray& body)
 {
+    QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write("#!/bin/sh\n" + body);
@@ -77,9 +79,12 @@ protected:
                  {"SHELL", qgetenv("SHELL")},
                  {"DBUS_SESSION_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS")}};
         // Nothing of the machine running the tests (a portal, Plasma) may answer or change.
+        sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         unsetenv("XDG_CURRENT_DESKTOP");
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        bin = TestSupport::tempDir("stand-ins");
+        // Every test gets folders of its own, also when all run in one process.
+        QDir(Actions::shortcutsFolder()).removeRecursively();
+        bin = dir("stand-ins");
         setenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toUtf8(), 1);
         Actions::setDryRun(false);
     }
@@ -107,7 +112,16 @@ protected:
         return act;
     }
 
+    // A fresh folder of this test's own.
+    static QString dir(const QString& name)
+    {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        return TestSupport::tempDir(
+            QString("%1.%2/%3").arg(test->test_suite_name(), test->name(), name));
+    }
+
     QString bin;
+    QByteArray sessionBus; // the one the tests were started with, if any
 
 private:
     std::vector<std::pair<const char*, QByteArray>> saved;

@@ -16,7 +16,10 @@ protected:
     void SetUp() override
     {
         ActionsTest::SetUp();
-        holds = TestSupport::tempDir("holds");
+        // The holder role of EndsWhenTheAppIsKilled records into its parent's folder.
+        holds = qEnvironmentVariableIsSet("GLOWHOOK_HOLDER_HOLDS")
+                    ? qEnvironmentVariable("GLOWHOOK_HOLDER_HOLDS")
+                    : dir("holds");
         // Like the real one: records what it was asked, then runs the command after the options.
         writeScript(bin + "/systemd-inhibit", "printf '%s\\n' \"$@\" > '" + holds.toUtf8() +
                                                   "'/$$.args\n"
@@ -180,15 +183,17 @@ TEST_F(KeepAwake, EndsWhenTheAppIsKilled)
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("GLOWHOOK_HOLDER_READY", ready);
+    env.insert("GLOWHOOK_HOLDER_HOLDS", holds);
     app.setProcessEnvironment(env);
     app.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KeepAwake.HolderRole"});
     ASSERT_TRUE(app.waitForStarted());
-    ASSERT_TRUE(eventually([&] { return QFile::exists(ready) && !started().isEmpty(); }));
-    const qint64 hold = started()[0];
-    EXPECT_TRUE(alive(hold));
-
+    const bool holding = eventually([&] { return QFile::exists(ready) && !started().isEmpty(); });
+    const qint64 hold = holding ? started()[0] : 0;
+    const bool aliveBefore = holding && alive(hold);
     kill(pid_t(app.processId()), SIGKILL);
     app.waitForFinished();
+    ASSERT_TRUE(holding);
+    EXPECT_TRUE(aliveBefore);
     // tail looks at the pid it watches once a second.
     EXPECT_TRUE(eventually([&] { return !alive(hold); }, 5000));
 }

@@ -1,0 +1,287 @@
+#include "art/gourdlet/GourdletSprites.h"
+#include "art/WorkPool.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+template <class Predicate>
+bool waitUntil(Predicate done, int ms = 120000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+bool sameBytes(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+bool sameFrame(const GourdletFrame& a, const GourdletFrame& b)
+{
+    return sameBytes(a.unlit, b.unlit) && sameBytes(a.lit, b.lit) && sameBytes(a.hot, b.hot);
+}
+
+// The smallest set the settings allow, to keep renders short.
+std::unique_ptr<GourdletSprites> smallSet(int64_t seed = 11)
+{
+    return std::make_unique<GourdletSprites>(seed, CarveStyle::classic, GourdletSkin::orange,
+                                             GlowTheme::candle, 70, 1);
+}
+
+// A set whose worker was stopped before it began, with the given frames marked ready.
+std::unique_ptr<GourdletSprites> setWithFrames(std::initializer_list<int> ready)
+{
+    auto set = smallSet(424242);
+    set->cancel();
+    for (auto& f : set->frames)
+        f.reset();
+    for (int i : ready)
+        set->frames[size_t(i)] = GourdletFrame{};
+    return set;
+}
+
+void makeFile(const QString& path, const QDateTime& modified)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    // Written out first, or closing the file would stamp it again.
+    ASSERT_TRUE(f.flush());
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+TEST(GourdletSprites, YawsAndRenderOrder)
+{
+    EXPECT_EQ(GourdletSprites::yaw(20), 0.0f);
+    EXPECT_EQ(GourdletSprites::yaw(0), -20.0f * 0.03f);
+    EXPECT_EQ(GourdletSprites::yaw(40), 20.0f * 0.03f);
+    EXPECT_DOUBLE_EQ(GourdletSprites::maxYaw, double(20.0f * 0.03f));
+    EXPECT_NE(GourdletSprites::maxYaw, 0.6);
+    const std::vector<int> order = GourdletSprites::renderOrder();
+    ASSERT_EQ(order.size(), 41u);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 5),
+              (std::vector{20, 19, 21, 18, 22}));
+    EXPECT_EQ(order[39], 0);
+    EXPECT_EQ(order[40], 40);
+}
+
+TEST(GourdletSprites, CacheKeyNamesTheSettingsAndScale)
+{
+    const auto key = [](double size, double scale) {
+        return GourdletSprites::cacheKey(11, CarveStyle::classic, GourdletSkin::orange,
+                                         GlowTheme::candle, size, scale);
+    };
+    EXPECT_EQ(key(104, 2), "v4-11-classic-orange-candle-104-2");
+    EXPECT_EQ(key(104.2, 2), key(104.9, 2));
+    // A fractional desktop scale renders and caches at the next whole scale.
+    EXPECT_EQ(key(104, 1.25), "v4-11-classic-orange-candle-104-2");
+    EXPECT_EQ(GourdletSprites::pixelScale(1.25), 2.0);
+    // Stored values outside the settings window's range never size a bitmap as they are.
+    EXPECT_EQ(key(1e9, 1e9), "v4-11-classic-orange-candle-170-4");
+    EXPECT_EQ(key(std::nan(""), -3), "v4-11-classic-orange-candle-104-1");
+    EXPECT_EQ(GourdletSprites::cacheKey(-5, CarveStyle::mixed, GourdletSkin::ghost,
+                                        GlowTheme::blood, 80, 1),
+              "v4--5-mixed-ghost-blood-80-1");
+    EXPECT_EQ(GourdletSprites::framePath("/c", key(104, 2), 20, 'u'),
+              "/c/v4-11-classic-orange-candle-104-2-20-u.png");
+}
+
+TEST(GourdletSprites, PickBlendsNeighboursOrFallsBackToTheNearest)
+{
+    const struct {
+        std::initializer_list<int> ready;
+        double yaw;
+        std::optional<GourdletSprites::Pick> expected;
+    } cases[] = {
+        {{20, 21}, 0.0, GourdletSprites::Pick{20, 21, 0.0}},
+        {{20}, 0.0, GourdletSprites::Pick{20, 20, 0.0}},
+        {{20}, -0.5, GourdletSprites::Pick{20, 20, 0.0}},
+        {{19, 21}, 0.0, GourdletSprites::Pick{19, 19, 0.0}},
+        {{40}, 100.0, GourdletSprites::Pick{40, 40, 0.0}},
+        {{0, 1}, -100.0, GourdletSprites::Pick{0, 1, 0.0}},
+        {{}, 0.0, std::nullopt},
+        {{5, 30}, 0.0, GourdletSprites::Pick{30, 30, 0.0}},
+    };
+    for (const auto& c : cases) {
+        const auto set = setWithFrames(c.ready);
+        EXPECT_EQ(set->pick(c.yaw), c.expected) << c.yaw;
+    }
+    // Between two ready frames the blend is the fraction of the step.
+    const auto set = setWithFrames({22, 23});
+    const auto p = set->pick(0.075);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->i0, 22);
+    EXPECT_EQ(p->i1, 23);
+    EXPECT_NEAR(p->t, 0.075 / double(0.03f) + 20 - 22, 1e-12);
+}
+
+TEST(GourdletSprites, CancelReleasesTheKeyOnce)
+{
+    auto a = smallSet(31);
+    auto b = smallSet(31);
+    const QString key = a->key;
+    EXPECT_EQ(GourdletSprites::inUse(key), 2);
+    a->cancel();
+    a->cancel();
+    EXPECT_EQ(GourdletSprites::inUse(key), 1);
+    b->cancel();
+    EXPECT_EQ(GourdletSprites::inUse(key), 0);
+    // No delivery reaches a cancelled set.
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    for (const auto& f : a->frames)
+        EXPECT_FALSE(f);
+
+    // A set dropped without cancel() keeps its key counted.
+    auto c = smallSet(32);
+    const QString kept = c->key;
+    c.reset();
+    EXPECT_EQ(GourdletSprites::inUse(kept), 1);
+    WorkPool::sprites().waitForIdle();
+}
+
+TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
+{
+    auto first = smallSet();
+    std::vector<int> delivered;
+    bool onMain = true;
+    first->onFrame = [&](int i) {
+        delivered.push_back(i);
+        onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+        EXPECT_TRUE(first->frames[size_t(i)]);
+    };
+    ASSERT_TRUE(waitUntil([&] { return first->ready(); }));
+    EXPECT_EQ(delivered, GourdletSprites::renderOrder());
+    EXPECT_TRUE(onMain);
+    const QSize size = first->frames[20]->unlit.size();
+    EXPECT_EQ(size, QSize(int(std::ceil(first->layout.w)), int(std::ceil(first->layout.h))));
+
+    const QString dir = GourdletSprites::cacheDir();
+    EXPECT_TRUE(dir.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + "/Glowhook"));
+    EXPECT_EQ(QDir(dir).entryList({first->key + "-*.png"}).size(), 123);
+    EXPECT_TRUE(QDir(dir).entryList({"*.png.*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "no temporary files left";
+
+    // Loaded again, the frames are byte for byte the rendered ones, and frame 20's unlit
+    // file records the use.
+    const QString centre = GourdletSprites::framePath(dir, first->key, 20, 'u');
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile f(centre);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    auto second = smallSet();
+    ASSERT_TRUE(waitUntil([&] { return second->ready(); }, 30000));
+    for (int i = 0; i < GourdletSprites::count; ++i)
+        ASSERT_TRUE(sameFrame(*first->frames[size_t(i)], *second->frames[size_t(i)])) << i;
+    EXPECT_GT(QFileInfo(centre).lastModified(), old.addDays(1));
+
+    // A deleted, a truncated and a garbage file are rendered again, never shown broken.
+    const QString missing = GourdletSprites::framePath(dir, first->key, 5, 'l');
+    const QString truncated = GourdletSprites::framePath(dir, first->key, 7, 'u');
+    const QString garbage = GourdletSprites::framePath(dir, first->key, 33, 'h');
+    QFile::remove(missing);
+    {
+        QFile f(truncated);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+        QFile g(garbage);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("not a png at all");
+    }
+    auto third = smallSet();
+    ASSERT_TRUE(waitUntil([&] { return third->ready(); }));
+    for (int i : {5, 7, 33})
+        EXPECT_TRUE(sameFrame(*first->frames[size_t(i)], *third->frames[size_t(i)])) << i;
+    for (const QString& path : {missing, truncated, garbage})
+        EXPECT_FALSE(GourdletSprites::load(path).isNull()) << qPrintable(path);
+    first->cancel();
+    second->cancel();
+    third->cancel();
+}
+
+TEST(GourdletSprites, SaveIsAtomicAndReportsFailure)
+{
+    QImage image(4, 3, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setPixel(1, 1, qRgba(40, 20, 10, 128));
+    const QString dir = GourdletSprites::cacheDir();
+    const QString path = dir + "/a.png";
+    ASSERT_TRUE(GourdletSprites::save(image, path));
+    EXPECT_TRUE(sameBytes(GourdletSprites::load(path), image));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_FALSE(GourdletSprites::save(image, dir + "/missing-folder/b.png"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/missing-folder"));
+    EXPECT_TRUE(GourdletSprites::load(dir + "/none.png").isNull());
+}
+
+TEST(GourdletSprites, PruneKeepsTheNewestSetsAndThoseInUse)
+{
+    // A set dropped without cancel() stays in use for the life of the process.
+    auto live = smallSet(777);
+    const QString liveKey = live->key;
+    live.reset();
+    WorkPool::sprites().waitForIdle();
+
+    const QString dir = GourdletSprites::cacheDir();
+    const QDateTime now = QDateTime::currentDateTime();
+    // Eight current groups, group g last used g hours ago.
+    for (int g = 0; g < 8; ++g)
+        for (const char* layer : {"20-u", "20-l", "3-h"})
+            makeFile(
+                QString("%1/v4-%2-classic-orange-candle-104-2-%3.png").arg(dir).arg(g).arg(layer),
+                now.addSecs(-3600 * (g + 1)));
+    makeFile(dir + "/v3-1-classic-orange-candle-104-2-20-u.png", now);
+    makeFile(dir + "/" + liveKey + "-20-u.png", now.addDays(-30));
+    makeFile(dir + "/notes.png", now.addDays(-30));
+    makeFile(dir + "/a-b-c.png", now.addDays(-30));
+    makeFile(dir + "/v4-old-set-x-y-z.txt", now.addDays(-30));
+
+    GourdletSprites::pruneCache();
+    WorkPool::sprites().waitForIdle();
+
+    const QStringList left = QDir(dir).entryList(QDir::Files);
+    for (int g = 0; g < 8; ++g) {
+        const bool kept =
+            left.contains(QString("v4-%1-classic-orange-candle-104-2-20-u.png").arg(g));
+        EXPECT_EQ(kept, g < 6) << g;
+        EXPECT_EQ(left.contains(QString("v4-%1-classic-orange-candle-104-2-3-h.png").arg(g)),
+                  g < 6);
+    }
+    EXPECT_FALSE(left.contains("v3-1-classic-orange-candle-104-2-20-u.png"));
+    EXPECT_TRUE(left.contains(liveKey + "-20-u.png"));
+    EXPECT_TRUE(left.contains("notes.png"));
+    EXPECT_TRUE(left.contains("a-b-c.png"));
+    EXPECT_TRUE(left.contains("v4-old-set-x-y-z.txt"));
+
+    // Keeping none still spares what is in use.
+    GourdletSprites::pruneCache(0);
+    WorkPool::sprites().waitForIdle();
+    const QStringList rest = QDir(dir).entryList({"v4-*.png"}, QDir::Files);
+    EXPECT_EQ(rest, QStringList{liveKey + "-20-u.png"});
+}

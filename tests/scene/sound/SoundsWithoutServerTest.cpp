@@ -1,22 +1,19 @@
 // The real voices where no sound server can be had: silence, at most one line on stderr, and
-// every play over at once.
+// every play over at once. The connection to the server is one per process, so each case runs in
+// a process of its own (a death-test child that ends with a status saying how it went).
 #include "scene/sound/PulsePlayer.h"
 #include "scene/sound/Sounds.h"
 
 #include "TestSupport.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -36,66 +33,104 @@ public:
     ~SilentServer() { close(fd); }
     bool listening = false;
 
+    // Whether a client has connected (waiting up to ms for one).
+    bool called(int ms) const
+    {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, ms) == 1;
+    }
+
 private:
     int fd = -1;
 };
 
-// Plays a few effects on voices of their own and waits for the queue to finish them; returns
-// what was written to stderr meanwhile, or fails when the plays do not end.
-QByteArray playAndCaptureStderr()
+void useServer(const QString& socket)
 {
-    const QString logPath = TestSupport::tempDir("sounds") + "/stderr.txt";
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    FILE* log = std::fopen(logPath.toLocal8Bit().constData(), "w");
-    dup2(fileno(log), STDERR_FILENO);
-
-    auto finished = std::make_shared<std::promise<void>>();
-    std::future<void> done = finished->get_future();
-    std::thread([finished] {
-        {
-            Sounds sounds(PulsePlayer::make);
-            sounds.play(Sounds::Effect::click);
-            sounds.play(Sounds::Effect::blow);
-            sounds.play(Sounds::Effect::click);
-        }
-        finished->set_value();
-    }).detach();
-    const bool ended = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::fclose(log);
-    EXPECT_TRUE(ended) << "playing without a sound server did not end";
-    QFile file(logPath);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
 }
 
-void expectAtMostOneLine(const QByteArray& text)
+// Ends the child at once: libpulse's threads may still be about, so no exit handlers run.
+[[noreturn]] void finish(int status, const char* why = nullptr)
 {
-    EXPECT_LE(text.count('\n'), 1) << text.toStdString();
+    if (why) {
+        std::fprintf(stderr, "%s\n", why);
+    }
+    std::fflush(stderr);
+    _exit(status);
+}
+
+// Plays a few effects on voices of their own; their queue has run every play when the instance
+// is gone. A play that hangs ends the child by the alarm.
+[[noreturn]] void playAndFinish()
+{
+    alarm(20);
+    {
+        Sounds sounds(PulsePlayer::make);
+        sounds.play(Sounds::Effect::click);
+        sounds.play(Sounds::Effect::blow);
+        sounds.play(Sounds::Effect::click);
+    }
+    finish(0);
+}
+
+// Exactly one line, starting with the given text.
+std::string oneLine(const std::string& start)
+{
+    return "^" + start + "[^\n]*\n$";
 }
 
 } // namespace
 
-TEST(SoundsWithoutServer, MissingServerGivesSilence)
+TEST(SoundsWithoutServer, MissingServerGivesSilenceAndOneLogLine)
 {
-    const QString socket = TestSupport::tempDir("sounds") + "/no-server";
-    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-    const QByteArray log = playAndCaptureStderr();
-    expectAtMostOneLine(log);
-    EXPECT_TRUE(log.contains("no sound server")) << log.toStdString();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    useServer(TestSupport::tempDir("sounds") + "/no-server");
+    EXPECT_EXIT(playAndFinish(), testing::ExitedWithCode(0),
+                oneLine("Glowhook: sounds are silent: no sound server \\("));
 }
 
-TEST(SoundsWithoutServer, ServerThatNeverAnswersGivesSilence)
+TEST(SoundsWithoutServer, ServerThatNeverAnswersGivesSilenceAndOneLogLine)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QString socket = TestSupport::tempDir("sounds") + "/silent";
-    SilentServer silent(socket);
-    ASSERT_TRUE(silent.listening);
-    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-    const QByteArray log = playAndCaptureStderr();
-    expectAtMostOneLine(log);
-    EXPECT_TRUE(log.contains("did not answer")) << log.toStdString();
+    useServer(socket);
+    auto check = [&] {
+        SilentServer silent(socket);
+        if (!silent.listening) {
+            finish(3, "could not listen");
+        }
+        playAndFinish();
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0),
+                oneLine("Glowhook: sounds are silent: no sound server \\(the sound server did "
+                        "not answer in time\\)"));
+}
+
+TEST(SoundsWithoutServer, SharedInstanceReachesTheServerOnlyWhenSomethingPlays)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString socket = TestSupport::tempDir("sounds") + "/watched";
+    useServer(socket);
+    // The tool modes take samples and WAV data from the shared instance and play nothing.
+    auto check = [&] {
+        SilentServer server(socket);
+        if (!server.listening) {
+            finish(3, "could not listen");
+        }
+        Sounds& sounds = Sounds::shared();
+        sounds.setVolume(0.5f);
+        if (sounds.pcm(Sounds::Effect::click).size() != 7056 ||
+            sounds.wav(Sounds::Effect::blow).size() != 44 + 39690) {
+            finish(4, "wrong sizes");
+        }
+        if (server.called(300)) {
+            finish(1, "the server was called before anything played");
+        }
+        sounds.play(Sounds::Effect::click);
+        if (!server.called(5000)) {
+            finish(2, "playing did not reach the server");
+        }
+        finish(0);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "^$");
 }

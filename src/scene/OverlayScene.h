@@ -6,13 +6,12 @@
 #include "art/Vec2.h"
 #include "scene/layers/Layer.h"
 
+#include <QMenu>
 #include <QRectF>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QMenu;
 
 class OverlayScene {
 public:

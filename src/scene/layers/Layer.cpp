@@ -11,6 +11,13 @@ Layer::~Layer()
         sub->superlayer_ = nullptr;
 }
 
+void Layer::setContents(const QImage& image)
+{
+    contents = image.format() == QImage::Format_ARGB32_Premultiplied || image.isNull()
+                   ? image
+                   : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QRectF Layer::frame() const
 {
     const QSizeF size = bounds.size();

@@ -41,6 +41,8 @@ public:
     float opacity = 1;
     bool hidden = false;
     QImage contents;
+    // Stores the image in the format the painter draws fastest (premultiplied ARGB32).
+    void setContents(const QImage& image);
     Gravity contentsGravity = Gravity::resize;
     // Clips the sublayers (not the layer's own contents, which fit the bounds anyway).
     bool masksToBounds = false;

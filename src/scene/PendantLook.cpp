@@ -1,0 +1,27 @@
+#include "scene/PendantLook.h"
+
+RGBA PendantLook::emberColor() const
+{
+    switch (kind) {
+    case Kind::gourdlet:
+        return gourdlet ? gourdlet->theme.halo().alpha(1) : RGBA(1, 0.5, 0.1);
+    case Kind::bulb:
+        return RGBA(1, 0.78, 0.45);
+    case Kind::handle:
+        return RGBA(1, 0.85, 0.6);
+    }
+    return RGBA(1, 0.5, 0.1);
+}
+
+const char* PendantLook::kindName() const
+{
+    switch (kind) {
+    case Kind::gourdlet:
+        return "gourdlet";
+    case Kind::bulb:
+        return "bulb";
+    case Kind::handle:
+        return "handle";
+    }
+    return "gourdlet";
+}

@@ -1,0 +1,42 @@
+// What a hanging lamp looks like: its kind, cord, finish, bulb size, handle shape and, for the
+// Gourdlet, the parameters its gourd grows from.
+#pragma once
+
+#include "model/CarveStyle.h"
+#include "model/CordStyle.h"
+#include "model/Finish.h"
+#include "model/GlowTheme.h"
+#include "model/GourdletSkin.h"
+#include "model/HandleShape.h"
+#include "model/RGBA.h"
+
+#include <cstdint>
+#include <optional>
+
+struct PendantLook {
+    enum class Kind { gourdlet, bulb, handle };
+
+    struct Gourdlet {
+        std::int64_t seed = 11;
+        CarveStyle carve = CarveStyle::classic;
+        GourdletSkin skin = GourdletSkin::orange;
+        GlowTheme theme = GlowTheme::candle;
+        double size = 104;
+        bool operator==(const Gourdlet&) const = default;
+    };
+
+    Kind kind = Kind::gourdlet;
+    double cordLen = 40;
+    CordStyle cord = CordStyle::black;
+    Finish finish = Finish::black;
+    double bulbScale = 1;
+    HandleShape handle = HandleShape::ring;
+    std::optional<Gourdlet> gourdlet;
+
+    // The colour of the glow left at the hook of a retracted lit lamp (alpha 1).
+    RGBA emberColor() const;
+    // The kind's name in log lines: "gourdlet", "bulb" or "handle".
+    const char* kindName() const;
+
+    bool operator==(const PendantLook&) const = default;
+};

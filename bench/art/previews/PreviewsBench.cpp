@@ -8,35 +8,53 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 namespace {
+
+// CPU milliseconds used by every thread of the process so far: the work itself, whatever
+// the machine's load does to the wall time of the parallel rows.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return 1e3 * double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-3 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
 
 void BM_BulbPreview(benchmark::State& state)
 {
     BulbConfig config;
     config.lit = true;
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         const QImage img = Previews::bulb(config, true);
         benchmark::DoNotOptimize(img.constBits());
     }
+    state.counters["cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
 }
 
 void BM_HandlePreview(benchmark::State& state)
 {
     HandleConfig config;
     config.shape = HandleShape::allCases()[static_cast<std::size_t>(state.range(0))];
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         const QImage img = Previews::handle(config);
         benchmark::DoNotOptimize(img.constBits());
     }
+    state.counters["cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
 }
 
 void BM_GourdletPreview(benchmark::State& state)
 {
     const GourdletConfig config;
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         const QImage img = Previews::gourdlet(config, 120, true);
         benchmark::DoNotOptimize(img.constBits());
     }
+    state.counters["cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
 }
 
 BENCHMARK(BM_BulbPreview)

@@ -68,6 +68,30 @@ void BM_CarveMask(benchmark::State& state)
 }
 BENCHMARK(BM_CarveMask)->Unit(benchmark::kMillisecond);
 
+void BM_SaveFrame(benchmark::State& state)
+{
+    const CarveMask mask(defaultModel().face);
+    const GourdletFrame frame =
+        GourdletRenderer::render(defaultModel(), mask, 0, 104, 2, GlowTheme::candle, std::nullopt);
+    const QString dir = GourdletSprites::cacheDir();
+    for (auto _ : state) {
+        GourdletSprites::save(frame.unlit, dir + "/bench-u.png");
+        GourdletSprites::save(frame.lit, dir + "/bench-l.png");
+        GourdletSprites::save(frame.hot, dir + "/bench-h.png");
+    }
+}
+BENCHMARK(BM_SaveFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFrame(benchmark::State& state)
+{
+    const QString dir = GourdletSprites::cacheDir();
+    for (auto _ : state) {
+        for (const char* name : {"/bench-u.png", "/bench-l.png", "/bench-h.png"})
+            benchmark::DoNotOptimize(GourdletSprites::load(dir + name).constBits());
+    }
+}
+BENCHMARK(BM_LoadFrame)->Unit(benchmark::kMillisecond);
+
 // Runs one set until all 41 frames are delivered; returns the seconds until frame 20 arrived.
 double runSet(double& total)
 {
@@ -80,7 +104,7 @@ double runSet(double& total)
             centre = double(clock.nsecsElapsed()) / 1e9;
     };
     while (!set.ready())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     total = double(clock.nsecsElapsed()) / 1e9;
     set.cancel();
     return centre;

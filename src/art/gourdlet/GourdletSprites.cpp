@@ -2,6 +2,7 @@
 
 #include "art/Dispatch.h"
 #include "art/Image.h"
+#include "art/SerialQueue.h"
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/GourdletRenderer.h"
 
@@ -47,6 +48,14 @@ struct Job {
     double scale;
 };
 
+// Writes finished frames and posts them to the main thread, in the order they were rendered,
+// while the worker goes on with the next frame.
+SerialQueue& fileQueue()
+{
+    static SerialQueue queue("lamp.spritefiles");
+    return queue;
+}
+
 bool touch(const QString& path)
 {
     QFile file(path);
@@ -80,15 +89,22 @@ void runWorker(const Job& job)
                 mask.emplace(job.model.face);
             frame = GourdletRenderer::render(job.model, *mask, GourdletSprites::yaw(i), job.size,
                                              job.scale, job.theme, std::nullopt);
-            parallelRows(3, [&](int k) { GourdletSprites::save(*images[k], paths[k]); });
         }
-        runOnMain([channel = job.channel, i, frame = std::move(frame)]() mutable {
-            GourdletSprites* set = channel->owner;
-            if (!set || channel->stopped.load(std::memory_order_relaxed))
-                return;
-            set->frames[size_t(i)] = std::move(frame);
-            if (set->onFrame)
-                set->onFrame(i);
+        fileQueue().async([channel = job.channel, i, frame = std::move(frame),
+                           paths = std::vector<QString>(paths, paths + 3), cached] {
+            if (!cached) {
+                const QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
+                parallelRows(3,
+                             [&](int k) { GourdletSprites::save(*images[k], paths[size_t(k)]); });
+            }
+            runOnMain([channel, i, frame]() mutable {
+                GourdletSprites* set = channel->owner;
+                if (!set || channel->stopped.load(std::memory_order_relaxed))
+                    return;
+                set->frames[size_t(i)] = std::move(frame);
+                if (set->onFrame)
+                    set->onFrame(i);
+            });
         });
     }
 }

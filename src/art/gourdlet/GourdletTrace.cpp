@@ -133,7 +133,10 @@ Bounds::Bounds(const GourdletModel& m)
         const double outer =
             rMax * std::pow(std::max(1.0 - std::pow(f, e), 0.0) + kMargin, 1.0 / e);
         outerSq[size_t(j)] = float(outer * outer * 1.0001 + 1e-6);
-        bodyRadius = std::max(bodyRadius, float(std::sqrt(double(outerSq[size_t(j)]))));
+        const float radius = float(std::sqrt(double(outerSq[size_t(j)])));
+        bodyRadius = std::max(bodyRadius, radius);
+        float& coarse = coarseRadius[size_t(j / (bodyBands / coarseBands))];
+        coarse = std::max(coarse, radius);
 
         const double rMin = (1.0 - hi * m.bulgeLow) * lobeMin;
         const double g = (farthest + dimple) / bb;
@@ -504,6 +507,24 @@ bool window(const Bounds& bd, const Ray& ray, float& tA, float& tB)
 {
     double a = 1e30, b = -1e30;
     cylinderWindow(ray, bd.bodyRadius, -bd.b, bd.b, a, b);
+    // Narrow the body's cylinder to the widest band the ray passes within it, twice: near
+    // the top and bottom the body is much slimmer than at its equator.
+    for (int pass = 0; pass < 2 && a <= b; ++pass) {
+        const double yHigh = ray.O.y + ray.D.y * a;
+        const double yLow = ray.O.y + ray.D.y * b;
+        const double scale = Bounds::coarseBands / (2.0 * bd.b);
+        const int from =
+            std::clamp(int(std::floor((yLow + bd.b) * scale)), 0, Bounds::coarseBands - 1);
+        const int to =
+            std::clamp(int(std::floor((yHigh + bd.b) * scale)), 0, Bounds::coarseBands - 1);
+        double radius = 0;
+        for (int k = from; k <= to; ++k)
+            radius = std::max(radius, double(bd.coarseRadius[size_t(k)]));
+        double na = 1e30, nb = -1e30;
+        cylinderWindow(ray, radius, -bd.b, bd.b, na, nb);
+        a = std::max(a, na);
+        b = std::min(b, nb);
+    }
     cylinderWindow(ray, bd.stemRadius, bd.stemLow, bd.stemHigh, a, b);
     if (a > b)
         return false;

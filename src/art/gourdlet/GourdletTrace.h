@@ -42,6 +42,9 @@ struct Bounds {
     // stem's, as (radius, lowest y, highest y).
     float bodyRadius = 0;
     float stemRadius = 0;
+    // The body's largest outer radius over each sixteenth of its height.
+    static constexpr int coarseBands = 16;
+    std::array<float, coarseBands> coarseRadius{};
 
     explicit Bounds(const GourdletModel& model);
 };

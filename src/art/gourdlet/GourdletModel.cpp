@@ -79,17 +79,31 @@ GourdletModel::GourdletModel(uint64_t seed, CarveStyle carve, GourdletSkin skin)
 
 float GourdletModel::body(const Float3& p) const
 {
-    const float theta = std::atan2(p.x, p.z);
-    const float a = (theta + ribTwist * p.y) * float(ribs) / kTwoPi;
+    return body(p, bodyParts(p));
+}
+
+GourdletModel::BodyParts GourdletModel::bodyParts(const Float3& p) const
+{
+    BodyParts parts;
+    parts.theta = std::atan2(p.x, p.z);
+    parts.A = (parts.theta + ribTwist * p.y) * float(ribs);
+    const float a = parts.A / kTwoPi;
     int k = int(std::floor(a)) % ribs;
     if (k < 0)
         k += ribs;
-    const float s = ribScales[size_t(k)];
-    const float lobe = std::pow(std::fabs(std::sin(a * kPi)), ribSharp);
-    const float r = std::sqrt(p.x * p.x + p.z * p.z);
+    parts.k = k;
+    parts.lobe = std::pow(std::fabs(std::sin(a * kPi)), ribSharp);
+    parts.r = std::sqrt(p.x * p.x + p.z * p.z);
+    return parts;
+}
+
+float GourdletModel::body(const Float3& p, const BodyParts& parts) const
+{
+    const float s = ribScales[size_t(parts.k)];
+    const float r = parts.r;
     const float l = p.y > 0.0f ? p.y + dimpleTop * std::exp(-(r * r) / 0.085f)
                                : p.y - dimpleBot * std::exp(-(r * r) / 0.05f);
-    const float R = (1.0f - p.y * bulgeLow) * (1.0f - ribDepth * (1.0f - s * lobe));
+    const float R = (1.0f - p.y * bulgeLow) * (1.0f - ribDepth * (1.0f - s * parts.lobe));
     return std::pow(std::fabs(r / R), e) + std::pow(std::fabs(l / b), e) - 1.0f;
 }
 

@@ -45,6 +45,18 @@ struct GourdletModel {
     // Implicit functions: negative inside, positive outside, zero on the surface. They are not
     // distances, so only their sign and zero set mean anything.
     float body(const Float3& p) const;
+
+    // The pieces of body(p) that shading needs too: azimuth, rib phase A (radians times ribs),
+    // rib index, lobe profile and horizontal radius. body(p) == body(p, bodyParts(p)).
+    struct BodyParts {
+        float theta = 0;
+        float A = 0;
+        int k = 0;
+        float lobe = 0;
+        float r = 0;
+    };
+    BodyParts bodyParts(const Float3& p) const;
+    float body(const Float3& p, const BodyParts& parts) const;
     float inner(const Float3& p) const;
     float stem(const Float3& p) const;
 

@@ -49,7 +49,8 @@ struct Job {
 };
 
 // Writes finished frames and posts them to the main thread, in the order they were rendered,
-// while the worker goes on with the next frame.
+// while the worker goes on with the next frame. Made before the sprite pool is first used, so
+// that at exit it outlives the workers that feed it.
 SerialQueue& fileQueue()
 {
     static SerialQueue queue("lamp.spritefiles");
@@ -130,6 +131,7 @@ GourdletSprites::GourdletSprites(int64_t seed, CarveStyle carve, GourdletSkin sk
 {
     channel->owner = this;
     ++inUseTable()[key];
+    fileQueue();
     Job job{channel, cacheDir(), key, model, theme, clampedSize(size), pixelScale(scale)};
     WorkPool::sprites().async([job = std::move(job)] { runWorker(job); });
 }

@@ -538,22 +538,15 @@ Sample shadeHit(const Scene& s, Scratch& scr, const Ray& ray, float tHit)
     const GourdletModel& m = s.model;
     const Float3 P = ray.at(tHit);
     const float stemValue = m.stem(P);
-    const float theta = std::atan2(P.x, P.z);
-    const float A = (theta + m.ribTwist * P.y) * float(m.ribs);
-    int k = int(std::floor(A / kTwoPi)) % m.ribs;
-    if (k < 0)
-        k += m.ribs;
-    const float lobe = std::pow(std::fabs(std::sin(A / kTwoPi * kPi)), m.ribSharp);
-    const float r = std::sqrt(P.x * P.x + P.z * P.z);
-    const float bodyValue = m.body(P);
-
+    const GourdletModel::BodyParts parts = m.bodyParts(P);
+    const float bodyValue = m.body(P, parts);
     if (!(P.y <= m.y0() - 0.02f || bodyValue + 0.02f <= stemValue))
         return stemSample(s, scr, P);
 
     const Float3 n = m.grad(P, &GourdletModel::body);
-    if (CarveMask::sample(s.mask.cut, theta, -P.y / m.b) > 0.5f)
+    if (CarveMask::sample(s.mask.cut, parts.theta, -P.y / m.b) > 0.5f)
         return carved(s, scr, ray, tHit, s.toView(n));
-    return skin(s, scr, P, n, A, k, lobe, r, theta);
+    return skin(s, scr, P, n, parts.A, parts.k, parts.lobe, parts.r, parts.theta);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "art/previews/Previews.h"
 
 #include "art/Canvas.h"
+#include "art/Dispatch.h"
 #include "art/Gradient.h"
 #include "art/Image.h"
 #include "art/Math.h"
@@ -26,6 +27,13 @@ double bulbScale(double stored)
     if (std::isnan(stored))
         return 1.0;
     return clamp(stored, 0.6, 1.6);
+}
+
+// A canopy picture (26 x 12 points) centred on x with its top at the canvas top.
+void drawCanopyImage(Canvas& ctx, const QImage& canopy, double x)
+{
+    ctx.draw(canopy,
+             QRectF(x - FixtureArt::canopyW / 2, 0, FixtureArt::canopyW, FixtureArt::canopyH + 4));
 }
 
 QImage withPointSize(QImage image)
@@ -59,8 +67,7 @@ void cordLine(Canvas& ctx, Vec2 from, Vec2 to, CordStyle style)
 
 void drawCanopy(Canvas& ctx, Finish finish, double x)
 {
-    draw(ctx, FixtureArt::canopy(finish, scale),
-         QRectF(x - FixtureArt::canopyW / 2, 0, FixtureArt::canopyW, FixtureArt::canopyH + 4));
+    drawCanopyImage(ctx, FixtureArt::canopy(finish, scale), x);
 }
 
 void draw(Canvas& ctx, const QImage& image, const QRectF& rect)
@@ -115,17 +122,43 @@ QImage bulb(const BulbConfig& config, bool canopy)
     const double x0 = (W - BulbGeo::W * s) / 2;
     const double cordX = x0 + BulbGeo::pivot.x * s;
 
+    // The pictures are independent of each other: make them side by side, stack them in order.
+    enum { glass, glow, wire, shine, socket, cap, count };
+    QImage layers[count];
+    parallelRows(count, [&](int i) {
+        switch (i) {
+        case glass:
+            layers[i] = FixtureArt::glassBase(s, scale);
+            break;
+        case glow:
+            if (config.lit)
+                layers[i] = FixtureArt::innerGlow(s, scale);
+            break;
+        case wire:
+            layers[i] = FixtureArt::filament(config.lit, s, scale);
+            break;
+        case shine:
+            layers[i] = FixtureArt::highlights(s, scale);
+            break;
+        case socket:
+            layers[i] = FixtureArt::socket(config.finish, s, scale);
+            break;
+        case cap:
+            if (canopy)
+                layers[i] = FixtureArt::canopy(config.finish, scale);
+            break;
+        }
+    });
+
     return withPointSize(makeImage(W, H, scale, [&](Canvas& ctx) {
         cordLine(ctx, {cordX, canopy ? FixtureArt::canopyH - 1 : 0}, {cordX, 26}, config.cordStyle);
         if (canopy)
-            drawCanopy(ctx, config.finish, cordX);
+            drawCanopyImage(ctx, layers[cap], cordX);
         const QRectF rect(x0, 20, BulbGeo::W * s, BulbGeo::H * s);
-        draw(ctx, FixtureArt::glassBase(s, scale), rect);
-        if (config.lit)
-            draw(ctx, FixtureArt::innerGlow(s, scale), rect);
-        draw(ctx, FixtureArt::filament(config.lit, s, scale), rect);
-        draw(ctx, FixtureArt::highlights(s, scale), rect);
-        draw(ctx, FixtureArt::socket(config.finish, s, scale), rect);
+        for (const int i : {glass, glow, wire, shine, socket}) {
+            if (!layers[i].isNull())
+                draw(ctx, layers[i], rect);
+        }
     }));
 }
 
@@ -135,11 +168,15 @@ QImage handle(const HandleConfig& config)
     const double W = std::max(g.w + 20, 60.0);
     const double H = g.h + 50;
     const double cx = W / 2;
+    QImage parts[2];
+    parallelRows(2, [&](int i) {
+        parts[i] = i == 0 ? FixtureArt::canopy(config.finish, scale)
+                          : FixtureArt::handle(config.shape, config.finish, scale);
+    });
     return withPointSize(makeImage(W, H, scale, [&](Canvas& ctx) {
         cordLine(ctx, {cx, FixtureArt::canopyH - 1}, {cx, 46 + g.pivot.y}, config.cordStyle);
-        drawCanopy(ctx, config.finish, cx);
-        draw(ctx, FixtureArt::handle(config.shape, config.finish, scale),
-             QRectF(cx - g.pivot.x, 46, g.w, g.h));
+        drawCanopyImage(ctx, parts[0], cx);
+        draw(ctx, parts[1], QRectF(cx - g.pivot.x, 46, g.w, g.h));
     }));
 }
 

@@ -187,6 +187,8 @@ QImage twine(const GourdletModel& model, double size, CordStyle cord, double sca
     size = safeSize(size);
     scale = safeScale(scale);
     const GourdletLayout lay = layout(model, size);
+    // The same pixel limit as a render of this canvas.
+    scale = std::min(scale, kMaxPixels / std::max(lay.w, lay.h));
     const double k = size / 2;
     const double px = lay.pivot.x;
     const double py = lay.pivot.y;

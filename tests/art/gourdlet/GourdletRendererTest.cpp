@@ -228,6 +228,11 @@ TEST(GourdletRenderer, StraySizesAndScalesStayBounded)
         defaultGourd(), defaultMask(), 0, 104, 1e9, GlowTheme::candle, QRectF(0, 0, 0.5, 0.5));
     EXPECT_LE(cropped.unlit.width(), 16);
     EXPECT_FALSE(cropped.unlit.isNull());
+    const QImage twine = GourdletRenderer::twine(defaultGourd(), 1e6, CordStyle::black, 1e6);
+    EXPECT_LE(std::max(twine.width(), twine.height()), 8192);
+    EXPECT_LE(
+        GourdletRenderer::halo(std::numeric_limits<double>::infinity(), GlowTheme::ghost).width(),
+        4300);
 }
 
 TEST(GourdletShading, ToneCurveAndNoise)

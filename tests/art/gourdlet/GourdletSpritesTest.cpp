@@ -227,6 +227,27 @@ TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
     third->cancel();
 }
 
+TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
+{
+    auto first = smallSet();
+    ASSERT_TRUE(waitUntil([&] { return first->frames[19].has_value(); }));
+    first->cancel();
+    auto second = smallSet();
+    ASSERT_TRUE(waitUntil([&] { return second->ready(); }));
+    WorkPool::sprites().waitForIdle();
+    const QString dir = GourdletSprites::cacheDir();
+    for (int i = 0; i < GourdletSprites::count; ++i) {
+        const GourdletFrame loaded{
+            GourdletSprites::load(GourdletSprites::framePath(dir, second->key, i, 'u')),
+            GourdletSprites::load(GourdletSprites::framePath(dir, second->key, i, 'l')),
+            GourdletSprites::load(GourdletSprites::framePath(dir, second->key, i, 'h'))};
+        EXPECT_TRUE(sameFrame(loaded, *second->frames[size_t(i)])) << i;
+    }
+    // The cancelled set may still be replacing a frame it had begun, with the same bytes.
+    EXPECT_EQ(QDir(dir).entryList({"*.png"}, QDir::Files | QDir::Hidden).size(), 123);
+    second->cancel();
+}
+
 TEST(GourdletSprites, SaveIsAtomicAndReportsFailure)
 {
     QImage image(4, 3, QImage::Format_RGBA8888_Premultiplied);

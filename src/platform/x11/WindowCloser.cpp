@@ -99,7 +99,8 @@ int closeWindows(const std::string& wmClass, Match match)
             ++asked;
         }
         xcb_ewmh_get_windows_reply_wipe(&clients);
-        xcb_flush(c);
+        // A round trip, so the server has handled the requests before we hang up.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
     xcb_ewmh_connection_wipe(&ewmh);
     xcb_disconnect(c);

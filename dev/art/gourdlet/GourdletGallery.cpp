@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -58,6 +59,23 @@ int main(int argc, char** argv)
             cut.scanLine(y)[x] = uchar(mask.glow[size_t(y * CarveMask::N + x)] * 127 +
                                        mask.cut[size_t(y * CarveMask::N + x)] * 128);
     cut.save(dir + "/default-mask.png");
+
+    // Every eye, nose and mouth shape once, as carve masks side by side.
+    QImage sheet(6 * 256, 2 * 256, QImage::Format_Grayscale8);
+    sheet.fill(0);
+    for (int i = 0; i < 6; ++i) {
+        FaceDesign face = model.face;
+        face.eyes = EyeKind(i);
+        face.mouth = MouthKind(i);
+        face.nose = NoseKind(i % 4);
+        face.teeth = 2 + i % 2;
+        const CarveMask m(face);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x)
+                sheet.scanLine(y)[i * 256 + x / 2] = std::max(
+                    sheet.scanLine(y)[i * 256 + x / 2], uchar(m.cut[size_t(y * 512 + x)] * 255));
+    }
+    sheet.save(dir + "/faces.png");
 
     const GourdletFrame turned =
         GourdletRenderer::render(model, mask, 0.6f, 104, 2, GlowTheme::candle, std::nullopt);

@@ -1,0 +1,64 @@
+// Mute lamps against the private sound server of scripts/with-desktop: the default output is
+// muted and unmuted through the sound server, and a mute lamp mirrors its state.
+#include "actions/Actions.h"
+#include "actions/SystemAudio.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString defaultSinkMute()
+{
+    QProcess pactl;
+    pactl.start("pactl", {"get-sink-mute", "@DEFAULT_SINK@"});
+    pactl.waitForFinished(10000);
+    return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+}
+
+template <class Done>
+bool eventually(Done done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+LampAction mute()
+{
+    LampAction act;
+    act.kind = ActionKind::mute;
+    return act;
+}
+
+TEST(MuteAction, SwitchesTheDefaultOutputAndMirrorsIt)
+{
+    if (qEnvironmentVariableIsEmpty("GLOWHOOK_DESKTOP"))
+        GTEST_SKIP() << "needs the sound server of scripts/with-desktop";
+    bool failed = false;
+    Actions::setOnFailure([&](bool) { failed = true; });
+
+    for (bool lit : {true, false, true, false}) {
+        Actions::perform(mute(), lit, "bulb");
+        Actions::waitForQueue();
+        EXPECT_EQ(defaultSinkMute(), lit ? "Mute: yes" : "Mute: no");
+        EXPECT_TRUE(eventually([&] { return Actions::mirroredState(mute()) == lit; })) << lit;
+    }
+    // Muted elsewhere: the lamp mirrors it.
+    QProcess::execute("pactl", {"set-sink-mute", "@DEFAULT_SINK@", "1"});
+    EXPECT_TRUE(eventually([&] { return Actions::mirroredState(mute()) == true; }));
+    QProcess::execute("pactl", {"set-sink-mute", "@DEFAULT_SINK@", "0"});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(failed);
+}
+
+} // namespace

@@ -46,6 +46,9 @@ SerialQueue& queue()
     return *q;
 }
 
+// Shown by systemd-inhibit --list and the desktop's own list of inhibitors.
+const char* const holdReason = "A keep-awake lamp is lit";
+
 bool dryRunOn = false;
 std::function<void(bool)> onFailure;
 
@@ -132,9 +135,10 @@ void hold(const QString& id)
         return;
     const std::string pid = std::to_string(getpid());
     // tail watches our pid, so the inhibitor ends with us, however we end.
-    std::unique_ptr<HeldProcess> process = HeldProcess::start(
-        {"systemd-inhibit", "--what=idle:sleep", "--who=Glowhook", "--why=A keep-awake lamp is lit",
-         "--mode=block", "tail", "--pid=" + pid, "-f", "/dev/null"});
+    std::unique_ptr<HeldProcess> process =
+        HeldProcess::start({"systemd-inhibit", "--what=idle:sleep", "--who=Glowhook",
+                            std::string("--why=") + holdReason, "--mode=block", "tail",
+                            "--pid=" + pid, "-f", "/dev/null"});
     if (!process)
         return;
     HeldProcess* started = process.get();
@@ -143,8 +147,7 @@ void hold(const QString& id)
         if (found != awake().end() && found->second.process.get() == started)
             awake().erase(found);
     });
-    awake()[id] =
-        Hold{std::move(process), std::make_unique<IdleInhibitor>("A keep-awake lamp is lit")};
+    awake()[id] = Hold{std::move(process), std::make_unique<IdleInhibitor>(holdReason)};
 }
 
 // An address with a scheme at its start is used as it is; any other gets "https://".

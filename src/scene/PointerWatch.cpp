@@ -1,11 +1,13 @@
 #include "scene/PointerWatch.h"
 
 #include "art/Vec2.h"
+#include "platform/x11/PointerPosition.h"
 #include "platform/x11/RawPointerMonitor.h"
 #include "scene/Overlay.h"
 #include "scene/SceneView.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -21,6 +23,20 @@ constexpr int slowInterval = 250;
 constexpr int stillLimit = 32;
 
 void moved();
+
+// The pointer as the scene sees it. On X the server is asked on a connection of the watcher's
+// own: the toolkit's connection would wake its event thread for every look.
+QPointF look()
+{
+    if (fakePointer)
+        return *fakePointer;
+    static const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (onX) {
+        if (const std::optional<QPointF> p = PointerPosition::query())
+            return *p;
+    }
+    return pointerLocation();
+}
 
 struct Watch {
     RawPointerMonitor monitor{[](const RawPointerMonitor::Event& e) {
@@ -86,7 +102,7 @@ void install()
 void moved()
 {
     watch().events += 1;
-    PointerWatch::serve(pointerLocation());
+    PointerWatch::serve(look());
 }
 
 } // namespace
@@ -144,7 +160,7 @@ void PointerWatch::pollNow()
     Watch& w = watch();
     if (!w.poll || !w.poll->isActive())
         return;
-    const QPointF p = pointerLocation();
+    const QPointF p = look();
     if (p != w.lastLook) {
         w.lastLook = p;
         if (!w.pollFast)

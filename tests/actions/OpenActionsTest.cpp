@@ -122,6 +122,24 @@ TEST_F(OpenApp, EmptyOrBrokenEntriesDoNothing)
     EXPECT_TRUE(noChildrenLeft());
 }
 
+TEST_F(OpenApp, QuittingWithoutADisplayDoesNothing)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    setenv("DISPLAY", ":9999", 1);
+    QFile file(entry);
+    file.open(QIODevice::Append);
+    file.write("StartupWMClass=TestApp\n");
+    file.close();
+    LampAction act = action(ActionKind::openApp, entry);
+    act.quitOnOff = true;
+    Actions::perform(act, false, "handle");
+    if (display.isNull())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", display.constData(), 1);
+    EXPECT_TRUE(readFile(marker).isEmpty());
+}
+
 } // namespace
 
 #include "OpenActionsTest.moc"

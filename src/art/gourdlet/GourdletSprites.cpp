@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 // What the worker shares with its set: the stop flag it reads before each frame, and (on the
 // main thread only) the set that deliveries go to, cleared when the set goes away.
@@ -49,12 +50,54 @@ struct Job {
 };
 
 // Writes finished frames and posts them to the main thread, in the order they were rendered,
-// while the worker goes on with the next frame. Made before the sprite pool is first used, so
-// that at exit it outlives the workers that feed it.
+// while the worker goes on with the next frame.
 SerialQueue& fileQueue()
 {
     static SerialQueue queue("lamp.spritefiles");
     return queue;
+}
+
+// At exit, before the thread pools go away, tells every worker to stop and waits for them and
+// for the files still queued. Made after the pools (see prepareStatics), so destroyed before.
+class ExitGuard {
+public:
+    void add(const std::shared_ptr<GourdletSprites::Channel>& channel)
+    {
+        std::lock_guard guard(lock);
+        std::erase_if(channels, [](const auto& w) { return w.expired(); });
+        channels.push_back(channel);
+    }
+
+    ~ExitGuard()
+    {
+        {
+            std::lock_guard guard(lock);
+            for (const auto& w : channels)
+                if (const auto channel = w.lock())
+                    channel->stopped.store(true, std::memory_order_relaxed);
+        }
+        WorkPool::sprites().waitForIdle();
+        fileQueue().sync([] {});
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::weak_ptr<GourdletSprites::Channel>> channels;
+};
+
+// Function statics are destroyed in the reverse order of their making: the row pool, the
+// sprite pool and the file queue must outlive the guard that stops the work using them.
+ExitGuard& exitGuard()
+{
+    static const bool ordered = [] {
+        parallelRows(1, [](int) {});
+        WorkPool::sprites();
+        fileQueue();
+        return true;
+    }();
+    (void)ordered;
+    static ExitGuard guard;
+    return guard;
 }
 
 bool touch(const QString& path)
@@ -131,7 +174,7 @@ GourdletSprites::GourdletSprites(int64_t seed, CarveStyle carve, GourdletSkin sk
 {
     channel->owner = this;
     ++inUseTable()[key];
-    fileQueue();
+    exitGuard().add(channel);
     Job job{channel, cacheDir(), key, model, theme, clampedSize(size), pixelScale(scale)};
     WorkPool::sprites().async([job = std::move(job)] { runWorker(job); });
 }
@@ -254,6 +297,7 @@ void GourdletSprites::pruneCache(int keep)
     for (auto it = inUseTable().cbegin(); it != inUseTable().cend(); ++it)
         inUseNow.insert(it.key());
     keep = std::max(keep, 0);
+    exitGuard();
     WorkPool::sprites().async([inUseNow, keep] {
         QDir dir(cacheDir());
         if (!dir.exists())

@@ -1,5 +1,6 @@
 #include "art/gourdlet/GourdletTrace.h"
 
+#include "art/Dispatch.h"
 #include "art/Math.h"
 
 #include <algorithm>
@@ -175,6 +176,126 @@ Bounds::Bounds(const GourdletModel& m)
         const double reach = std::hypot(std::fabs(band.cx) + band.hx, std::fabs(band.cz) + band.hz);
         stemRadius = std::max(stemRadius, float(reach + r));
     }
+    buildCells(m);
+}
+
+namespace {
+
+// The dimples' pull on l at a horizontal radius.
+double dimpleTopAt(const GourdletModel& m, double r)
+{
+    return m.dimpleTop * std::exp(-(r * r) / 0.085);
+}
+
+double dimpleBotAt(const GourdletModel& m, double r)
+{
+    return m.dimpleBot * std::exp(-(r * r) / 0.05);
+}
+
+// The azimuth of a pseudo-angle, the inverse of Bounds::pseudoAngle.
+double azimuthOf(double p)
+{
+    if (p <= -1) {
+        // Written so that p = -2 gives -pi, not +pi.
+        const double d = -2 - p;
+        return -std::atan2(std::fabs(d), -(1 + d));
+    }
+    if (p <= 1)
+        return std::atan2(p, 1 - std::fabs(p));
+    const double d = 2 - p;
+    return std::atan2(d, -(1 - d));
+}
+
+} // namespace
+
+void Bounds::buildCells(const GourdletModel& m)
+{
+    cellOuterSq.assign(size_t(cellBands) * cellSectors, std::numeric_limits<float>::infinity());
+    cellInnerSq.assign(size_t(cellBands) * cellSectors, -1.0f);
+    cellBandScale = float(cellBands / (2.0 * double(m.b)));
+    const double bb = m.b;
+    const double e = m.e;
+    const double h = 2.0 * bb / cellBands;
+    const double ps = 4.0 / cellSectors;
+    const double dimple = std::max(m.dimpleTop, m.dimpleBot);
+    const double twoPi = 6.283185;
+    radialSign.assign(size_t(cellBands) * radialBins, 0);
+    const double smax = *std::max_element(m.ribScales.begin(), m.ribScales.end());
+    const double binSq = double(radialMaxSq) / radialBins;
+    // Cells are widened by a hundredth of their size, far more than the rounding of a lookup.
+    constexpr double pad = 0.01;
+    parallelRows(cellBands, [&](int i) {
+        const double lo = -bb + (i - pad) * h;
+        const double hi = -bb + (i + 1 + pad) * h;
+        const double rMaxBody = (1.0 - lo * m.bulgeLow) * (1.0 - m.ribDepth * (1.0 - smax));
+        const double rMinBody = (1.0 - hi * m.bulgeLow) * (1.0 - m.ribDepth);
+        for (int k = 0; k < radialBins; ++k) {
+            const double ra = std::sqrt(std::max(0.0, (k - pad) * binSq));
+            const double rb = std::sqrt((k + 1 + pad) * binSq);
+            // The smallest and largest |l| over the cell, side by side for the two dimples.
+            const double topNear = dimpleTopAt(m, rb), topFar = dimpleTopAt(m, ra);
+            const double botNear = dimpleBotAt(m, rb), botFar = dimpleBotAt(m, ra);
+            double lMin, lMax;
+            if (lo > 0) {
+                lMin = lo + topNear;
+                lMax = hi + topFar;
+            } else if (hi <= 0) {
+                lMin = -hi + botNear;
+                lMax = -lo + botFar;
+            } else {
+                lMin = std::min(topNear, botNear);
+                lMax = std::max(hi + topFar, -lo + botFar);
+            }
+            const double least = std::pow(ra / rMaxBody, e) + std::pow(lMin / bb, e) - 1;
+            const double most = std::pow(rb / rMinBody, e) + std::pow(lMax / bb, e) - 1;
+            signed char& sign = radialSign[size_t(i) * radialBins + size_t(k)];
+            sign = least > kMargin ? 1 : most < -kMargin ? -1 : 0;
+        }
+    });
+    parallelRows(cellBands, [&](int i) {
+        const double lo = -bb + (i - pad) * h;
+        const double hi = -bb + (i + 1 + pad) * h;
+        const double nearest = (lo <= 0 && hi >= 0) ? 0.0 : std::min(std::fabs(lo), std::fabs(hi));
+        const double farthest = std::max(std::fabs(lo), std::fabs(hi));
+        const double outerRoom = std::max(1.0 - std::pow(nearest / bb, e), 0.0) + kMargin;
+        const double g = (farthest + dimple) / bb;
+        const double innerRoom = g < 1.0 ? 1.0 - std::pow(g, e) - kMargin : -1.0;
+        const double twistLo = std::min(m.ribTwist * lo, m.ribTwist * hi);
+        const double twistHi = std::max(m.ribTwist * lo, m.ribTwist * hi);
+        for (int j = 1; j < cellSectors - 2; ++j) {
+            // Skips the sectors at the back where the azimuth wraps from pi to -pi.
+            const double pa = -2 + (j - pad) * ps;
+            const double pb = -2 + (j + 1 + pad) * ps;
+            const double a0 = (azimuthOf(pa) - 1e-5 + twistLo) * m.ribs / twoPi - 1e-5;
+            const double a1 = (azimuthOf(pb) + 1e-5 + twistHi) * m.ribs / twoPi + 1e-5;
+            // |sin(a pi)| over [a0, a1], widened for the float sine's own error.
+            const double s0 = std::fabs(std::sin(a0 * M_PI));
+            const double s1 = std::fabs(std::sin(a1 * M_PI));
+            const bool crest = std::floor(a0 - 0.5) != std::floor(a1 - 0.5);
+            const bool groove = std::floor(a0) != std::floor(a1);
+            const double sinHi = std::min(1.0, (crest ? 1.0 : std::max(s0, s1)) + 1e-4);
+            const double sinLo = std::max(0.0, (groove ? 0.0 : std::min(s0, s1)) - 1e-4);
+            const double lobeHi = std::pow(sinHi, double(m.ribSharp));
+            const double lobeLo = std::pow(sinLo, double(m.ribSharp));
+            double scaleHi = 0, scaleLo = 10;
+            for (long k = long(std::floor(a0)); k <= long(std::floor(a1)); ++k) {
+                const double sk = m.ribScales[size_t(((k % m.ribs) + m.ribs) % m.ribs)];
+                scaleHi = std::max(scaleHi, sk);
+                scaleLo = std::min(scaleLo, sk);
+            }
+            const double rMax =
+                (1.0 - lo * m.bulgeLow) * (1.0 - m.ribDepth * (1.0 - scaleHi * lobeHi));
+            const double rMin =
+                (1.0 - hi * m.bulgeLow) * (1.0 - m.ribDepth * (1.0 - scaleLo * lobeLo));
+            const size_t cell = size_t(i) * cellSectors + size_t(j);
+            const double outer = rMax * std::pow(outerRoom, 1.0 / e);
+            cellOuterSq[cell] = float(outer * outer * 1.0001 + 1e-6);
+            if (innerRoom > 0) {
+                const double inner = rMin * std::pow(innerRoom, 1.0 / e);
+                cellInnerSq[cell] = float(inner * inner * 0.9999);
+            }
+        }
+    });
 }
 
 Scene::Scene(const GourdletModel& model, const CarveMask& mask, const Bounds& bounds, float yaw,
@@ -200,14 +321,9 @@ namespace {
 // body(q) < 0, skipping the evaluation where the bounds decide.
 inline bool bodyNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
 {
-    if (!(std::fabs(q.y) < bd.b))
-        return false;
-    const int band = std::clamp(int((q.y + bd.b) * bd.bandScale), 0, Bounds::bodyBands - 1);
-    const float r2 = q.x * q.x + q.z * q.z;
-    if (r2 >= bd.outerSq[size_t(band)])
-        return false;
-    if (r2 < bd.innerSq[size_t(band)])
-        return true;
+    const int sign = bd.bodySign(q);
+    if (sign != 0)
+        return sign < 0;
     ++c.evaluations;
     return m.body(q) < 0.0f;
 }
@@ -265,16 +381,10 @@ bool innerPositive(const Scene& s, const Float3& q)
 {
     if (s.plain)
         return s.model.inner(q) > 0.0f;
-    const Bounds& bd = s.bounds;
     const Float3 p = q / (1.0f - s.model.shell);
-    if (!(std::fabs(p.y) < bd.b))
-        return s.model.body(p) > 0.0f;
-    const int band = std::clamp(int((p.y + bd.b) * bd.bandScale), 0, Bounds::bodyBands - 1);
-    const float r2 = p.x * p.x + p.z * p.z;
-    if (r2 >= bd.outerSq[size_t(band)])
-        return true;
-    if (r2 < bd.innerSq[size_t(band)])
-        return false;
+    const int sign = s.bounds.bodySign(p);
+    if (sign != 0)
+        return sign > 0;
     return s.model.body(p) > 0.0f;
 }
 

@@ -10,10 +10,13 @@
 
 #include <QRectF>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace GourdletTrace {
 
@@ -46,7 +49,64 @@ struct Bounds {
     static constexpr int coarseBands = 16;
     std::array<float, coarseBands> coarseRadius{};
 
+    // Finer bounds per height band and azimuth sector, which follow the ribs. Sectors are
+    // indexed by a pseudo-angle that needs no trigonometry; squared radii as above, a cell
+    // that decides nothing holds infinity and -1.
+    static constexpr int cellBands = 256;
+    static constexpr int cellSectors = 512;
+    float cellBandScale = 1;
+    std::vector<float> cellOuterSq;
+    std::vector<float> cellInnerSq;
+    // The sign per height band and squared-radius bin, whatever the azimuth: it follows the
+    // dimples around the stem and at the bottom.
+    static constexpr int radialBins = 256;
+    static constexpr float radialMaxSq = 1.21f;
+    std::vector<signed char> radialSign;
+
+    // A monotonic stand-in for atan2(x, z) in [-2, 2].
+    static float pseudoAngle(float x, float z)
+    {
+        const float sum = std::fabs(x) + std::fabs(z);
+        if (!(sum > 0.0f))
+            return 0.0f;
+        const float d = x / sum;
+        if (z >= 0.0f)
+            return d;
+        return x >= 0.0f ? 2.0f - d : -2.0f - d;
+    }
+
+    // -1 when body(q) is certainly negative, +1 when certainly positive, 0 when unknown.
+    int bodySign(const Float3& q) const
+    {
+        if (!(std::fabs(q.y) < b))
+            return 0;
+        const float r2 = q.x * q.x + q.z * q.z;
+        const int band = std::clamp(int((q.y + b) * bandScale), 0, bodyBands - 1);
+        if (r2 >= outerSq[size_t(band)])
+            return 1;
+        if (r2 < innerSq[size_t(band)])
+            return -1;
+        const int row = std::clamp(int((q.y + b) * cellBandScale), 0, cellBands - 1);
+        if (r2 < radialMaxSq) {
+            const int bin = std::min(int(r2 * (radialBins / radialMaxSq)), radialBins - 1);
+            const int sign = radialSign[size_t(row) * radialBins + size_t(bin)];
+            if (sign != 0)
+                return sign;
+        }
+        const int sector = std::clamp(int((pseudoAngle(q.x, q.z) + 2.0f) * (cellSectors / 4.0f)), 0,
+                                      cellSectors - 1);
+        const size_t cell = size_t(row) * cellSectors + size_t(sector);
+        if (r2 >= cellOuterSq[cell])
+            return 1;
+        if (r2 < cellInnerSq[cell])
+            return -1;
+        return 0;
+    }
+
     explicit Bounds(const GourdletModel& model);
+
+private:
+    void buildCells(const GourdletModel& model);
 };
 
 struct Counters {

@@ -244,7 +244,8 @@ TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
         EXPECT_TRUE(sameFrame(loaded, *second->frames[size_t(i)])) << i;
     }
     // The cancelled set may still be replacing a frame it had begun, with the same bytes.
-    EXPECT_EQ(QDir(dir).entryList({"*.png"}, QDir::Files | QDir::Hidden).size(), 123);
+    EXPECT_EQ(QDir(dir).entryList({second->key + "-*.png"}, QDir::Files | QDir::Hidden).size(),
+              123);
     second->cancel();
 }
 

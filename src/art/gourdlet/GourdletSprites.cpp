@@ -6,6 +6,7 @@
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/GourdletRenderer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -57,8 +58,12 @@ SerialQueue& fileQueue()
     return queue;
 }
 
-// At exit, before the thread pools go away, tells every worker to stop and waits for them and
-// for the files still queued. Made after the pools (see prepareStatics), so destroyed before.
+// Set once the program is closing: no worker starts another frame and no file is written.
+std::atomic<bool> closing{false};
+
+// Tells every worker to stop and waits for them and for the files still queued. Runs when the
+// application object is destroyed (while Qt's image writers still work), or else at exit,
+// before the thread pools go away.
 class ExitGuard {
 public:
     void add(const std::shared_ptr<GourdletSprites::Channel>& channel)
@@ -68,8 +73,9 @@ public:
         channels.push_back(channel);
     }
 
-    ~ExitGuard()
+    void drain()
     {
+        closing.store(true);
         {
             std::lock_guard guard(lock);
             for (const auto& w : channels)
@@ -79,6 +85,8 @@ public:
         WorkPool::sprites().waitForIdle();
         fileQueue().sync([] {});
     }
+
+    ~ExitGuard() { drain(); }
 
 private:
     std::mutex lock;
@@ -97,6 +105,11 @@ ExitGuard& exitGuard()
     }();
     (void)ordered;
     static ExitGuard guard;
+    static const bool hooked = [] {
+        qAddPostRoutine([] { guard.drain(); });
+        return true;
+    }();
+    (void)hooked;
     return guard;
 }
 
@@ -112,7 +125,7 @@ void runWorker(const Job& job)
 {
     std::optional<CarveMask> mask;
     for (int i : GourdletSprites::renderOrder()) {
-        if (job.channel->stopped.load(std::memory_order_relaxed))
+        if (job.channel->stopped.load(std::memory_order_relaxed) || closing.load())
             return;
         const QString paths[3] = {GourdletSprites::framePath(job.dir, job.key, i, 'u'),
                                   GourdletSprites::framePath(job.dir, job.key, i, 'l'),
@@ -136,7 +149,7 @@ void runWorker(const Job& job)
         }
         fileQueue().async([channel = job.channel, i, frame = std::move(frame),
                            paths = std::vector<QString>(paths, paths + 3), cached] {
-            if (!cached) {
+            if (!cached && !closing.load()) {
                 const QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
                 parallelRows(3,
                              [&](int k) { GourdletSprites::save(*images[k], paths[size_t(k)]); });

@@ -274,13 +274,14 @@ TEST(GourdletSprites, PruneKeepsTheNewestSetsAndThoseInUse)
 
     const QString dir = GourdletSprites::cacheDir();
     const QDateTime now = QDateTime::currentDateTime();
-    // Eight current groups, group g last used g hours ago.
+    // Eight current groups, group g used g hours before the newest. They lie ahead of the
+    // clock, so that files the dropped set may still be writing are older than all of them.
     for (int g = 0; g < 8; ++g)
         for (const char* layer : {"20-u", "20-l", "3-h"})
             makeFile(
                 QString("%1/v4-%2-classic-orange-candle-104-2-%3.png").arg(dir).arg(g).arg(layer),
-                now.addSecs(-3600 * (g + 1)));
-    makeFile(dir + "/v3-1-classic-orange-candle-104-2-20-u.png", now);
+                now.addSecs(3600 * (8 - g)));
+    makeFile(dir + "/v3-1-classic-orange-candle-104-2-20-u.png", now.addDays(2));
     makeFile(dir + "/" + liveKey + "-20-u.png", now.addDays(-30));
     makeFile(dir + "/notes.png", now.addDays(-30));
     makeFile(dir + "/a-b-c.png", now.addDays(-30));

@@ -249,6 +249,19 @@ TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
     second->cancel();
 }
 
+TEST(GourdletSprites, UnwritableCacheStillDeliversEveryFrame)
+{
+    // The cache folder's parent is a plain file, so nothing can be created or written there.
+    const QString blocker = qEnvironmentVariable("XDG_CACHE_HOME") + "/not-a-folder";
+    makeFile(blocker, QDateTime::currentDateTime());
+    qputenv("XDG_CACHE_HOME", blocker.toLocal8Bit());
+    auto set = smallSet();
+    ASSERT_TRUE(waitUntil([&] { return set->ready(); }));
+    EXPECT_FALSE(QFileInfo(GourdletSprites::cacheDir()).isDir());
+    EXPECT_EQ(set->frames[0]->lit.size(), set->frames[40]->lit.size());
+    set->cancel();
+}
+
 TEST(GourdletSprites, SaveIsAtomicAndReportsFailure)
 {
     QImage image(4, 3, QImage::Format_RGBA8888_Premultiplied);

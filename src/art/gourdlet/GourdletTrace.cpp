@@ -252,6 +252,12 @@ void Bounds::buildCells(const GourdletModel& m)
             sign = least > kMargin ? 1 : most < -kMargin ? -1 : 0;
         }
     });
+    // The azimuths at the edges of each sector, widened a little for atan2f's own error.
+    std::vector<double> sectorLo(cellSectors), sectorHi(cellSectors);
+    for (int j = 1; j < cellSectors - 2; ++j) {
+        sectorLo[size_t(j)] = azimuthOf(-2 + (j - pad) * ps) - 1e-5;
+        sectorHi[size_t(j)] = azimuthOf(-2 + (j + 1 + pad) * ps) + 1e-5;
+    }
     parallelRows(cellBands, [&](int i) {
         const double lo = -bb + (i - pad) * h;
         const double hi = -bb + (i + 1 + pad) * h;
@@ -264,10 +270,8 @@ void Bounds::buildCells(const GourdletModel& m)
         const double twistHi = std::max(m.ribTwist * lo, m.ribTwist * hi);
         for (int j = 1; j < cellSectors - 2; ++j) {
             // Skips the sectors at the back where the azimuth wraps from pi to -pi.
-            const double pa = -2 + (j - pad) * ps;
-            const double pb = -2 + (j + 1 + pad) * ps;
-            const double a0 = (azimuthOf(pa) - 1e-5 + twistLo) * m.ribs / twoPi - 1e-5;
-            const double a1 = (azimuthOf(pb) + 1e-5 + twistHi) * m.ribs / twoPi + 1e-5;
+            const double a0 = (sectorLo[size_t(j)] + twistLo) * m.ribs / twoPi - 1e-5;
+            const double a1 = (sectorHi[size_t(j)] + twistHi) * m.ribs / twoPi + 1e-5;
             // |sin(a pi)| over [a0, a1], widened for the float sine's own error.
             const double s0 = std::fabs(std::sin(a0 * M_PI));
             const double s1 = std::fabs(std::sin(a1 * M_PI));

@@ -1,5 +1,7 @@
 #include "scene/PendantLook.h"
 
+#include "model/SettingsRanges.h"
+
 RGBA PendantLook::emberColor() const
 {
     switch (kind) {
@@ -24,4 +26,25 @@ const char* PendantLook::kindName() const
         return "handle";
     }
     return "gourdlet";
+}
+
+PendantLook PendantLook::clampedToSettings() const
+{
+    PendantLook look = *this;
+    const PendantLook defaults;
+    switch (kind) {
+    case Kind::gourdlet:
+        look.cordLen = SettingsRanges::gourdletCord.clamp(cordLen, defaults.cordLen);
+        break;
+    case Kind::bulb:
+        look.cordLen = SettingsRanges::bulbCord.clamp(cordLen, defaults.cordLen);
+        break;
+    case Kind::handle:
+        look.cordLen = SettingsRanges::handleCord.clamp(cordLen, defaults.cordLen);
+        break;
+    }
+    look.bulbScale = SettingsRanges::bulbScale.clamp(bulbScale, defaults.bulbScale);
+    if (look.gourdlet)
+        look.gourdlet->size = SettingsRanges::gourdletSize.clamp(gourdlet->size, Gourdlet{}.size);
+    return look;
 }

@@ -37,6 +37,10 @@ struct PendantLook {
     RGBA emberColor() const;
     // The kind's name in log lines: "gourdlet", "bulb" or "handle".
     const char* kindName() const;
+    // The look with its cord length, bulb scale and gourd size brought into the settings
+    // window's ranges (values that are not finite take the defaults): what a lamp and its
+    // window are built from.
+    PendantLook clampedToSettings() const;
 
     bool operator==(const PendantLook&) const = default;
 };

@@ -498,6 +498,7 @@ bool Pendant::takeRedraw()
 void Pendant::step(double dt, double nowIn, Vec2 mouse, Vec2 /*mouseVel*/)
 {
     now = nowIn;
+    frameDt = dt;
     visibility(now, mouse);
     if (resting)
         return;
@@ -588,14 +589,24 @@ void Pendant::pushApart(int a, int b, double dist, double stiffness)
         constrain(a, b, dist, stiffness);
 }
 
+// The cord moves in substeps of a fixed 1/240 s, as many as the step's time holds (the rest
+// is carried to the next step): four per frame at 60 frames per second. Frame timers tick a
+// millisecond or more early or late, and the hanging pose of the cord depends on the substep
+// (gravity per substep against a fixed number of constraint passes), so substeps that
+// followed the frame times would keep a hanging lamp trembling and it would never rest; they
+// would also make every velocity handed to the cord in points per substep (the fling, the
+// kick, the drop) stronger at higher refresh rates.
 void Pendant::simulate(double dt)
 {
-    const double h = dt / 4;
+    simCarry += dt;
+    const int substeps = int(std::floor(simCarry / substep + 1e-9));
+    simCarry -= substeps * substep;
+    const double h = substep;
     const double r = std::pow(lerp(0.55, 0.04, smoothstep(0.02, 0.004, lastMotion)), h);
     const Vec2 g(0, gravity * h * h);
     const size_t n = pts.size();
     const double clearance = 0.985 * (cordSeg + hang);
-    for (int sub = 0; sub < 4; ++sub) {
+    for (int sub = 0; sub < substeps; ++sub) {
         pts[0].p = pts[0].q = Vec2(anchorX, anchorY);
         for (size_t i = 1; i < n; ++i) {
             if (int(i) == dragI)
@@ -685,8 +696,9 @@ void Pendant::visibility(double t, Vec2 m)
 
     if (hidden_) {
         const QRectF hook(anchorX - 16, topY - 4, 32, canopyH + 10);
-        const bool buttonDown = !fakePointer && PointerButtons::pressed() != Qt::NoButton;
-        if (suppressed || !contains(hook, m) || buttonDown) {
+        // The button state costs a round trip to the X server: asked only over the hook.
+        if (suppressed || !contains(hook, m) ||
+            (!fakePointer && PointerButtons::pressed() != Qt::NoButton)) {
             dwellStart.reset();
             return;
         }
@@ -1002,15 +1014,4 @@ int Pendant::hit(Vec2 p) const
 bool Pendant::wantsMouse(Vec2 p)
 {
     return hit(p) >= 0;
-}
-
-// Dragging, clicking, pulling and the context menu come with the pointer interaction; until
-// then a press on the lamp is taken (the window does not let it through) and ignored.
-void Pendant::mouseDown(Vec2) {}
-void Pendant::mouseDragged(Vec2) {}
-void Pendant::mouseUp(Vec2) {}
-
-std::unique_ptr<QMenu> Pendant::contextMenu(Vec2)
-{
-    return nullptr;
 }

@@ -89,6 +89,9 @@ public:
     void reveal();
     // Tucks the lamp away unless it is being dragged.
     void tuckAway();
+    // A press in the top strip of the screen at `p` (the coordinates of `windowOrigin`): the
+    // lamp gets out of the way unless the press is on it or it is being dragged.
+    void stepAside(Vec2 p);
 
     // Switching: `user` for switches made by the person (sound, onToggle), false for
     // following the system state.
@@ -131,6 +134,8 @@ public:
     double hang = 0;
     int knobI = -1;
     const double gravity = 2300;
+    // The cord's simulation substep, seconds.
+    static constexpr double substep = 1.0 / 240;
     const double anchorX;
     const double topY;
     double anchorY = 0;
@@ -151,7 +156,15 @@ public:
     double gourdletR = 50;
     int dragI = -1;
     Vec2 dragTarget;
+    Vec2 dragOff;
+    Vec2 downPos;
+    double downTime = 0;
+    double maxMove = 0;
+    Vec2 lastDragPos;
+    Vec2 dragVel;
+    double lastDragT = 0;
     bool toggledDuringDrag = false;
+    bool litAtDragStart = false;
     bool suppressed = false;
     bool wasHidden = true;
     double lastNear = 0;
@@ -198,6 +211,9 @@ private:
     void pushApart(int a, int b, double dist, double stiffness);
     double hiddenTarget() const { return topY - extent() - 10; }
     Vec2 knobGrabPoint() const;
+    void menuToggle();
+    void menuHide();
+    void menuSettings();
 
     Layer::Ptr root_ = Layer::make();
     std::vector<Pt> pts;
@@ -214,6 +230,10 @@ private:
     };
     std::optional<PilotImages> pilotImages;
     bool redraw = true;
+    // Step time not yet simulated (less than one substep).
+    double simCarry = 0;
+    // The time step of the last frame.
+    double frameDt = 1.0 / 60;
     // Held weakly by delayed work (the end of a smoke puff).
     std::shared_ptr<int> life = std::make_shared<int>(0);
 };

@@ -1,0 +1,141 @@
+// Tucking away and coming down on the private desktop: a popup of another program makes a
+// shown lamp step aside within one poll, and resting the pointer on a tucked lamp's hook
+// brings it down (as the profile log tells), but not while a mouse button is held.
+#include "InteractionRig.h"
+
+#include "../../platform/x11/desktop/XcbTestWindow.h"
+#include "art/fixtures/FixtureArt.h"
+#include "platform/x11/WindowList.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+
+// The profile log is read once per process: switch it on before anything asks.
+const bool profiled = qputenv("GH_PROFILE", "1");
+
+QStringList logged;
+void capture(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    logged << message;
+}
+
+bool panelAt(const QRectF& lamp)
+{
+    for (const QRectF& r : SystemUI::overlays()) {
+        if (r.intersects(lamp))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(TuckingDesktop, APopupOfAnotherProgramMakesTheLampStepAsideWithinOnePoll)
+{
+    ASSERT_TRUE(profiled);
+    pointerTo(QPointF(300, 900));
+    DesktopLamp lamp(false);
+    ASSERT_TRUE(runUntil([&] { return lamp.hanging(); }, 8000));
+    ASSERT_FALSE(lamp.pendant->hidden());
+    const QRectF lampRect = lamp.pendant->bounds().translated(DesktopLamp::left, DesktopLamp::top);
+
+    // A menu-like window that bypasses the window manager, over the lamp.
+    QProcess helper;
+    helper.start(QStringLiteral("xmessage"),
+                 {QStringLiteral("-geometry"), QStringLiteral("220x120+1060+10"),
+                  QStringLiteral("-xrm"), QStringLiteral("*overrideRedirect: true"),
+                  QStringLiteral("a panel")});
+    ASSERT_TRUE(helper.waitForStarted());
+    WindowList list;
+    auto mapped = [&] {
+        for (const WindowRecord& w : list.snapshot()) {
+            if (w.overrideRedirect && QRectF(w.x, w.y, w.width, w.height).intersects(lampRect) &&
+                w.width >= 200 && w.width < 300)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(runUntil(mapped, 5000)) << "xmessage never showed its window";
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(runUntil([&] { return panelAt(lampRect); }, 2000));
+    EXPECT_LT(clock.elapsed(), 120 + 30 + 60) << "one poll of the fast detector";
+    EXPECT_TRUE(runUntil([&] { return lamp.pendant->hidden(); }, 500));
+    EXPECT_TRUE(lamp.pendant->suppressed);
+
+    helper.kill();
+    helper.waitForFinished();
+    EXPECT_TRUE(runUntil([&] { return !lamp.pendant->suppressed; }, 2000));
+    EXPECT_TRUE(lamp.pendant->hidden()) << "stays tucked until brought down";
+}
+
+class HookHover : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(profiled);
+        ASSERT_TRUE(x.ok());
+        // Presses that the lamp lets through land on a window of the test, never on the
+        // desktop, where the window manager would open its menus.
+        XcbWindowSpec spec;
+        spec.x = 900;
+        spec.width = 500;
+        spec.height = 300;
+        spec.overrideRedirect = true;
+        spec.type = "_NET_WM_WINDOW_TYPE_DESKTOP"; // so it never counts as a system panel
+        pad.emplace(x, spec);
+        pad->map();
+        x.sync();
+        pointerTo(QPointF(300, 900));
+        lamp.emplace(true);
+        ASSERT_TRUE(runUntil([&] { return lamp->window->view()->isSleeping(); }, 8000));
+        logged.clear();
+        qInstallMessageHandler(capture);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(nullptr);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
+    // Into the attention box beside the hook, then onto the hook itself.
+    void approachHook()
+    {
+        pointerTo(DesktopLamp::global(Vec2(DesktopLamp::anchorX + 30, 12 + 10)));
+        ASSERT_TRUE(runUntil([&] { return !lamp->window->view()->isSleeping(); }, 1000))
+            << "the poll never noticed the pointer near the hook";
+        pointerTo(DesktopLamp::global(Vec2(DesktopLamp::anchorX, 12 + 3)));
+    }
+
+    XcbTestConnection x;
+    std::optional<XcbTestWindow> pad;
+    std::optional<DesktopLamp> lamp;
+};
+
+TEST_F(HookHover, RestingOnTheHookForAboutHalfASecondBringsTheLampDown)
+{
+    approachHook();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(runUntil([&] { return !lamp->pendant->hidden(); }, 600))
+        << logged.join('\n').toStdString();
+    EXPECT_GT(clock.elapsed(), 450);
+    EXPECT_TRUE(logged.contains(QStringLiteral("profile bulb: coming down")))
+        << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged.filter(QStringLiteral("profile Pendant: awake")).size() >= 1);
+}
+
+TEST_F(HookHover, AHeldButtonOverTheHookNeverBringsItDown)
+{
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    approachHook();
+    runFor(1200);
+    EXPECT_TRUE(lamp->pendant->hidden());
+    EXPECT_FALSE(logged.contains(QStringLiteral("profile bulb: coming down")));
+
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(runUntil([&] { return !lamp->pendant->hidden(); }, 1500));
+}

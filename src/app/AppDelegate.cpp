@@ -1,0 +1,449 @@
+#include "app/AppDelegate.h"
+
+#include "actions/Actions.h"
+#include "actions/SystemAudio.h"
+#include "app/LampPlacement.h"
+#include "app/MenuBarIcon.h"
+#include "app/Updates.h"
+#include "art/gourdlet/GourdletSprites.h"
+#include "model/L10n.h"
+#include "model/Store.h"
+#include "platform/desktop/ColorScheme.h"
+#include "platform/x11/RawPointerMonitor.h"
+#include "scene/Overlay.h"
+#include "scene/OverlayController.h"
+#include "scene/Pendant.h"
+#include "scene/PointerWatch.h"
+#include "scene/sound/Sounds.h"
+#include "scene/systemui/SystemUI.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSettings>
+#include <QSystemTrayIcon>
+
+#include <cstdio>
+
+namespace {
+
+// How long after the last settings change the lamps are rebuilt, and after a rebuild the
+// sprite cache is pruned.
+constexpr int rebuildDelayMs = 300;
+constexpr int pruneDelayMs = 20000;
+// The colour-scheme setting is read a little after it changed, once every writer is done.
+constexpr int schemeSettleMs = 150;
+
+// Calls `fn` with the configuration of lamp `id` in `s`.
+template <typename Settings, typename Fn>
+void withLamp(Settings& s, LampID id, Fn&& fn)
+{
+    // Spelled through Value: g++ 12 fails on enumerators brought in by `using enum` inside a
+    // template.
+    switch (LampID::Value(id)) {
+    case LampID::Value::gourdlet:
+        fn(s.gourdlet);
+        return;
+    case LampID::Value::bulb:
+        fn(s.bulb);
+        return;
+    case LampID::Value::handle:
+        fn(s.handle);
+        return;
+    }
+}
+
+// What the settings say of one lamp, whatever its configuration type.
+struct LampState {
+    bool enabled = false;
+    bool lit = false;
+    LampAction action;
+};
+
+LampState stateOf(const AppSettings& s, LampID id)
+{
+    LampState state;
+    withLamp(s, id, [&](const auto& c) { state = {c.enabled, c.lit, c.action}; });
+    return state;
+}
+
+void setLit(AppSettings& s, LampID id, bool lit)
+{
+    withLamp(s, id, [lit](auto& c) { c.lit = lit; });
+}
+
+// The values a live lamp takes without a rebuild.
+void applyLiveValues(Pendant& pendant, const AppSettings& s)
+{
+    pendant.setFlicker(s.gourdlet.flicker);
+    pendant.setGlow(s.gourdlet.glow);
+    pendant.setAutoHide(s.autoHide);
+    pendant.setHideDelay(s.hideDelay);
+    pendant.soundOn = s.sound;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate()
+    : store(Store::shared())
+{
+    rebuildWork.setSingleShot(true);
+    rebuildWork.setInterval(rebuildDelayMs);
+    connect(&rebuildWork, &QTimer::timeout, this, [this] {
+        rebuild(BuildReason::settings, false);
+        syncFromSystem();
+        holdStates();
+    });
+    pruneWork.setSingleShot(true);
+    pruneWork.setInterval(pruneDelayMs);
+    connect(&pruneWork, &QTimer::timeout, this, [] { GourdletSprites::pruneCache(); });
+    // Screens come and go in bursts (a monitor plugged in changes several screens): one forced
+    // rebuild once the burst is over.
+    screensWork.setSingleShot(true);
+    screensWork.setInterval(100);
+    connect(&screensWork, &QTimer::timeout, this, [this] { rebuild(BuildReason::screens, true); });
+}
+
+AppDelegate::~AppDelegate()
+{
+    for (auto& [id, lamp] : lamps) {
+        lamp.pendant->teardown();
+        SystemUI::unregisterWindow(lamp.window->panel()->winId());
+        lamp.window->close();
+    }
+}
+
+QImage AppDelegate::menuBarIcon(double scale)
+{
+    return MenuBarIcon::image(scale);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // Tray icon and its menu, filled each time it opens.
+    statusMenuWidget = std::make_unique<QMenu>();
+    connect(statusMenuWidget.get(), &QMenu::aboutToShow, this, &AppDelegate::fillStatusMenu);
+    fillStatusMenu();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        statusItem = std::make_unique<QSystemTrayIcon>();
+        const QColor ink = QApplication::palette().color(QPalette::WindowText);
+        QIcon icon;
+        for (double scale : {1.0, 2.0})
+            icon.addPixmap(QPixmap::fromImage(MenuBarIcon::image(scale, ink)));
+        statusItem->setIcon(icon);
+        statusItem->setToolTip(L("Gourdlet灯", "Glowhook"));
+        statusItem->setContextMenu(statusMenuWidget.get());
+        connect(statusItem.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger && statusItem)
+                        statusMenuWidget->popup(QCursor::pos());
+                });
+        statusItem->show();
+    } else {
+        std::fprintf(stderr, "Glowhook: no system tray on this desktop; the lamps work without "
+                             "their tray menu\n");
+    }
+    menuLanguage = L10n::isChinese();
+
+    QPointer<AppDelegate> self(this);
+    SystemUI::setOnChange([self] {
+        if (!self)
+            return;
+        for (auto& [id, lamp] : self->lamps)
+            lamp.window->view()->wake();
+    });
+
+    syncFromSystem();
+    rebuild(BuildReason::launch, false);
+
+    connect(&store, &Store::settingsChanged, this, &AppDelegate::settingsChanged,
+            Qt::QueuedConnection);
+
+    ColorScheme::watch([self] {
+        QTimer::singleShot(schemeSettleMs, self, [self] {
+            if (self)
+                self->syncFromSystem();
+        });
+    });
+    watchScreens();
+
+    clickMonitor = std::make_unique<RawPointerMonitor>([self](const RawPointerMonitor::Event& e) {
+        if (self && e.kind == RawPointerMonitor::Kind::ButtonPress && (e.button == 1 || e.button == 3))
+            self->menuBarClicked();
+    });
+    clickMonitor->start();
+
+    if (qEnvironmentVariableIsSet("GH_DRYRUN"))
+        Actions::setDryRun(true);
+    SystemAudio::observe([self] {
+        if (self)
+            self->syncFromSystem();
+    });
+    Actions::setOnFailure([self](bool) {
+        if (self)
+            self->syncFromSystem();
+    });
+    holdStates();
+
+    // Keys of earlier versions.
+    QSettings legacy(store.fileName(), QSettings::IniFormat);
+    legacy.remove("settings.v2");
+    legacy.remove("welcomed");
+
+    Updates::shared().start();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    Actions::stopAll();
+}
+
+void AppDelegate::activate()
+{
+    for (auto& [id, lamp] : lamps)
+        lamp.pendant->reveal();
+}
+
+void AppDelegate::watchScreens()
+{
+    auto changed = [this] { screensWork.start(); };
+    auto follow = [this, changed](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, changed);
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        follow(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [follow, changed](QScreen* screen) {
+        follow(screen);
+        changed();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
+}
+
+void AppDelegate::rebuild(BuildReason reason, bool force)
+{
+    if (QGuiApplication::screens().isEmpty())
+        return;
+    const AppSettings& s = store.s();
+    const auto plans = lampPlans(s);
+    std::map<LampID::Value, ExistingLamp> existing;
+    for (const auto& [id, lamp] : lamps)
+        existing[id] = {lamp.key, lamp.pendant->hidden()};
+
+    for (const RebuildStep& step :
+         rebuildSteps(plans, existing, reason, force, s.autoHide && s.onboarded)) {
+        auto found = lamps.find(step.id);
+        if (step.tearDown && found != lamps.end()) {
+            Lamp& old = found->second;
+            old.pendant->teardown();
+            SystemUI::unregisterWindow(old.window->panel()->winId());
+            old.window->close();
+            lamps.erase(found);
+        }
+        if (step.make) {
+            const LampPlan& plan = plans[std::size_t(LampID::Value(step.id))];
+            lamps[step.id] = make(plan, step.tucked);
+        }
+    }
+    SystemUI::updateBar();
+    updateWatching();
+    schedulePrune();
+}
+
+AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked)
+{
+    const AppSettings& s = store.s();
+    QScreen* screen = menuBarScreen();
+    const PendantLook look = plan.look.clampedToSettings();
+    const LampPlacement place = placeLamp(look, plan.offset, s.belowMenuBar, screen->geometry(),
+                                          screen->availableGeometry());
+
+    auto pendant = std::make_shared<Pendant>(look, place.viewSize, place.anchorX, place.topY,
+                                             plan.lit, s.belowMenuBar, tucked);
+    pendant->windowOrigin = place.windowOrigin;
+
+    QPointer<AppDelegate> self(this);
+    const LampID id = plan.id;
+    pendant->onToggle = [self, id](bool lit) {
+        if (!self || Actions::dryRun())
+            return;
+        self->store.update([&](AppSettings& next) { setLit(next, id, lit); });
+        Actions::perform(stateOf(self->store.s(), id).action, lit, id.rawValue());
+    };
+    pendant->onVisibility = [self](bool) {
+        if (self)
+            self->updateWatching();
+    };
+
+    Lamp lamp;
+    lamp.pendant = pendant;
+    lamp.key = plan.key;
+    lamp.window = std::make_unique<OverlayController>(pendant, place.frame);
+    SystemUI::registerWindow(lamp.window->panel()->winId());
+    applyLiveValues(*pendant, s);
+    Sounds::shared().setVolume(float(s.volume));
+    return lamp;
+}
+
+void AppDelegate::updateWatching()
+{
+    bool shown = false;
+    for (const auto& [id, lamp] : lamps)
+        shown = shown || !lamp.pendant->hidden();
+    SystemUI::setActive(shown);
+    PointerWatch::setPrecise(shown);
+}
+
+void AppDelegate::schedulePrune()
+{
+    pruneWork.start();
+}
+
+void AppDelegate::pushLiveValues()
+{
+    const AppSettings& s = store.s();
+    for (auto& [id, lamp] : lamps)
+        applyLiveValues(*lamp.pendant, s);
+    Sounds::shared().setVolume(float(s.volume));
+}
+
+void AppDelegate::settingsChanged()
+{
+    pushLiveValues();
+    if (menuLanguage != L10n::isChinese()) {
+        menuLanguage = L10n::isChinese();
+        if (statusItem)
+            statusItem->setToolTip(L("Gourdlet灯", "Glowhook"));
+    }
+    fillStatusMenu();
+    rebuildWork.start();
+}
+
+void AppDelegate::syncFromSystem()
+{
+    for (LampID id : LampID::allCases()) {
+        const std::optional<bool> state = Actions::mirroredState(stateOf(store.s(), id).action);
+        if (!state)
+            continue;
+        if (stateOf(store.s(), id).lit != *state)
+            store.update([&](AppSettings& next) { setLit(next, id, *state); });
+        if (auto found = lamps.find(id); found != lamps.end())
+            found->second.pendant->setLit(*state, false);
+    }
+}
+
+void AppDelegate::holdStates()
+{
+    if (Actions::dryRun())
+        return;
+    for (LampID id : LampID::allCases()) {
+        const LampState lamp = stateOf(store.s(), id);
+        if (lamp.enabled && lamp.lit && lamp.action.kind == ActionKind::keepAwake)
+            Actions::resume(lamp.action, id.rawValue());
+        else
+            Actions::release(id.rawValue());
+    }
+}
+
+std::vector<MenuItem> AppDelegate::statusMenu() const
+{
+    return statusMenuItems(store.s(), {.lamps = int(lamps.size())});
+}
+
+void AppDelegate::fillStatusMenu()
+{
+    QMenu* menu = statusMenuWidget.get();
+    if (!menu)
+        return;
+    menu->clear();
+    std::function<void(QMenu*, const std::vector<MenuItem>&)> add =
+        [&](QMenu* into, const std::vector<MenuItem>& items) {
+            for (const MenuItem& item : items) {
+                switch (item.kind) {
+                case MenuItem::Kind::separator:
+                    into->addSeparator();
+                    break;
+                case MenuItem::Kind::submenu:
+                    add(into->addMenu(item.title), item.children);
+                    break;
+                case MenuItem::Kind::action: {
+                    QAction* a = into->addAction(item.title);
+                    a->setCheckable(item.checkable);
+                    a->setChecked(item.checked);
+                    if (!item.shortcut.isEmpty())
+                        a->setShortcut(QKeySequence(item.shortcut));
+                    connect(a, &QAction::triggered, this, [this, item] { run(item); });
+                    break;
+                }
+                }
+            }
+        };
+    add(menu, statusMenu());
+}
+
+void AppDelegate::run(const MenuItem& item)
+{
+    using C = MenuItem::Command;
+    switch (item.command) {
+    case C::flip:
+        if (item.lamp) {
+            if (auto found = lamps.find(*item.lamp); found != lamps.end()) {
+                found->second.pendant->reveal();
+                found->second.pendant->toggle();
+            }
+        }
+        break;
+    case C::toggleShown:
+        if (item.lamp) {
+            const LampID id = *item.lamp;
+            store.update([&](AppSettings& next) {
+                withLamp(next, id, [](auto& c) { c.enabled = !c.enabled; });
+            });
+        }
+        break;
+    case C::revealAll:
+        for (auto& [id, lamp] : lamps)
+            lamp.pendant->reveal();
+        break;
+    case C::newGourdlet: {
+        const auto seed = std::int64_t(QRandomGenerator::system()->bounded(1, 1000000));
+        store.update([&](AppSettings& next) { next.gourdlet.seed = seed; });
+        break;
+    }
+    case C::quit:
+        QCoreApplication::quit();
+        break;
+    case C::openSettings:
+    case C::checkForUpdates:
+    case C::none:
+        break;
+    }
+}
+
+void AppDelegate::menuBarClicked()
+{
+    QScreen* screen = menuBarScreen();
+    if (!screen)
+        return;
+    const QPointF pos = pointerLocation();
+    const QRectF frame = screen->geometry();
+    const double y = pos.y() - frame.top();
+    const double mb = menuBarHeight(frame, screen->availableGeometry());
+    if (y > mb + 2)
+        return;
+    // A click on one of our own windows (a lamp, the tray menu) is not a click on the strip.
+    for (auto& [id, lamp] : lamps) {
+        const QPointF local = pos - lamp.window->panel()->geometry().topLeft();
+        if (lamp.window->panel()->geometry().contains(pos.toPoint()) &&
+            lamp.pendant->wantsMouse(Vec2{local.x(), local.y()}))
+            return;
+    }
+    if (QApplication::activePopupWidget())
+        return;
+    const Vec2 at{pos.x() - frame.left(), y};
+    for (auto& [id, lamp] : lamps)
+        lamp.pendant->stepAside(at);
+}

@@ -120,7 +120,8 @@ TEST_F(HookHover, RestingOnTheHookForAboutHalfASecondBringsTheLampDown)
     approachHook();
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(runUntil([&] { return !lamp->pendant->hidden(); }, 600))
+    // More than half a second of dwell, seen at the idle rate of 10 frames per second.
+    ASSERT_TRUE(runUntil([&] { return !lamp->pendant->hidden(); }, 800))
         << logged.join('\n').toStdString();
     EXPECT_GT(clock.elapsed(), 450);
     EXPECT_TRUE(logged.contains(QStringLiteral("profile bulb: coming down")))

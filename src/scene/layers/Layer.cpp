@@ -4,6 +4,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+QRect scanOpaque(const QImage& img)
+{
+    if (img.format() != QImage::Format_ARGB32_Premultiplied &&
+        img.format() != QImage::Format_ARGB32)
+        return img.rect();
+    int top = img.height(), bottom = -1, left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(row[x])) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0)
+            continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0)
+        return QRect();
+    // One pixel of margin keeps the filtered edge of the picture.
+    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1) & img.rect();
+}
+
+// Images are shared between layers and swapped back and forth (sprite frames): each is
+// scanned once.
+QRect cachedOpaque(const QImage& img)
+{
+    static std::mutex lock;
+    static std::unordered_map<qint64, QRect> known;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (auto it = known.find(img.cacheKey()); it != known.end())
+            return it->second;
+    }
+    const QRect r = scanOpaque(img);
+    std::lock_guard<std::mutex> guard(lock);
+    if (known.size() > 1024)
+        known.clear();
+    known.emplace(img.cacheKey(), r);
+    return r;
+}
+
+} // namespace
 
 Layer::~Layer()
 {
@@ -117,12 +172,58 @@ QTransform Layer::toSuperlayer(double now) const
            QTransform::fromTranslate(position.x(), position.y());
 }
 
+QRect Layer::opaqueArea() const
+{
+    if (opaqueKey != contents.cacheKey()) {
+        opaque = cachedOpaque(contents);
+        opaqueKey = contents.cacheKey();
+    }
+    return opaque;
+}
+
 void Layer::drawContents(QPainter& painter, double /*now*/)
 {
     if (contents.isNull() || bounds.isEmpty())
         return;
     if (contentsGravity == Gravity::resize) {
-        painter.drawImage(bounds, contents);
+        const QRect source = opaqueArea();
+        if (source.isEmpty())
+            return;
+        const double sx = bounds.width() / contents.width();
+        const double sy = bounds.height() / contents.height();
+        const QRectF target(bounds.x() + source.x() * sx, bounds.y() + source.y() * sy,
+                            source.width() * sx, source.height() * sy);
+        const QTransform device = painter.deviceTransform();
+        // A turn so slight that no corner moves by half a pixel is drawn as none.
+        const double shear = std::max(std::abs(device.m21() * target.top()),
+                                      std::abs(device.m21() * target.bottom())) +
+                             std::max(std::abs(device.m12() * target.left()),
+                                      std::abs(device.m12() * target.right()));
+        if (device.type() <= QTransform::TxScale ||
+            (device.type() <= QTransform::TxRotate && shear < 0.5)) {
+            const QTransform axis(device.m11(), 0, 0, device.m22(), device.dx(), device.dy());
+            const QRectF onDevice = axis.mapRect(target);
+            // Within a pixel of the picture's own size: a plain copy at the nearest pixel, the
+            // painter's fastest path.
+            if (std::abs(onDevice.width() - source.width()) < 1 &&
+                std::abs(onDevice.height() - source.height()) < 1) {
+                painter.save();
+                painter.resetTransform();
+                painter.drawImage(
+                    QPoint(int(std::lround(onDevice.x())), int(std::lround(onDevice.y()))),
+                    contents, source);
+                painter.restore();
+                return;
+            }
+        }
+        if (!smoothScaling) {
+            const bool was = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(target, contents, QRectF(source));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, was);
+            return;
+        }
+        painter.drawImage(target, contents, QRectF(source));
         return;
     }
     const double dpr = contents.devicePixelRatio();
@@ -136,8 +237,15 @@ QRectF Layer::contentsRect(double /*now*/) const
 {
     if (contents.isNull() || bounds.isEmpty())
         return {};
-    if (contentsGravity == Gravity::resize)
-        return bounds;
+    if (contentsGravity == Gravity::resize) {
+        const QRect source = opaqueArea();
+        if (source.isEmpty())
+            return {};
+        const double sx = bounds.width() / contents.width();
+        const double sy = bounds.height() / contents.height();
+        return QRectF(bounds.x() + source.x() * sx, bounds.y() + source.y() * sy,
+                      source.width() * sx, source.height() * sy);
+    }
     const double dpr = contents.devicePixelRatio();
     const QSizeF size(contents.width() / dpr, contents.height() / dpr);
     return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,

@@ -44,6 +44,15 @@ public:
     // Stores the image in the format the painter draws fastest (premultiplied ARGB32).
     void setContents(const QImage& image);
     Gravity contentsGravity = Gravity::resize;
+    // Filtering when the contents are drawn at another size: smooth (linear) or nearest, which
+    // is much cheaper and looks the same on soft gradients drawn near their own size.
+    bool smoothScaling = true;
+    // While the layer is turned, its contents and sublayers are first drawn upright into one
+    // picture that is then turned as a whole: one filtered pass instead of one per sublayer.
+    // The layer's own opacity then applies to the group.
+    bool rasterizeWhenTurned = false;
+    // The picture of the last such drawing, reused as a buffer.
+    QImage rasterBuffer;
     // Clips the sublayers (not the layer's own contents, which fit the bounds anyway).
     bool masksToBounds = false;
 
@@ -78,7 +87,13 @@ public:
     virtual void advance(double /*now*/) {}
 
 private:
+    // The part of `contents` that is not fully transparent, in image pixels, so drawing skips
+    // the empty margins of large canvases (sprite frames, twine).
+    QRect opaqueArea() const;
+
     Layer* superlayer_ = nullptr;
+    mutable qint64 opaqueKey = 0;
+    mutable QRect opaque;
     std::vector<Ptr> sublayers_;
     std::vector<std::pair<std::string, KeyframeAnimation>> animations_;
 };

@@ -8,6 +8,62 @@
 namespace {
 
 void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransform& parentToRoot,
+              const QRectF& clip, float parentOpacity, double now);
+void paintedTree(const Layer& layer, const QTransform& parentToRoot, const QRectF& clip,
+                 float parentOpacity, double now, bool onlyLive, bool inLive, QRectF& out);
+
+// A turned layer drawn upright into its buffer, then turned as one picture.
+bool drawRasterized(QPainter& p, Layer& layer, const QTransform& toDevice, float opacity,
+                    double now)
+{
+    if (toDevice.type() < QTransform::TxRotate)
+        return false;
+    QRectF local = layer.contentsRect(now);
+    for (const auto& sub : layer.sublayers())
+        paintedTree(*sub, QTransform(), QRectF(), 1, now, false, false, local);
+    if (local.isEmpty())
+        return true;
+    // So slight a turn that the plain drawing shows it as none: no need for the buffer.
+    const double shear =
+        std::max(std::abs(toDevice.m21() * local.top()),
+                 std::abs(toDevice.m21() * local.bottom())) +
+        std::max(std::abs(toDevice.m12() * local.left()), std::abs(toDevice.m12() * local.right()));
+    if (shear < 0.5)
+        return false;
+    const double scale = std::sqrt(std::abs(toDevice.determinant()));
+    const QRect pixels =
+        QRectF(local.x() * scale, local.y() * scale, local.width() * scale, local.height() * scale)
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1);
+    QImage& buffer = layer.rasterBuffer;
+    if (buffer.width() < pixels.width() || buffer.height() < pixels.height())
+        buffer =
+            QImage(pixels.width() + 16, pixels.height() + 16, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter bp(&buffer);
+        bp.setCompositionMode(QPainter::CompositionMode_Source);
+        bp.fillRect(QRect(QPoint(0, 0), pixels.size()), Qt::transparent);
+        bp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        bp.setRenderHint(QPainter::Antialiasing, true);
+        bp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QTransform inner = QTransform::fromScale(scale, scale) *
+                                 QTransform::fromTranslate(-pixels.x(), -pixels.y());
+        if (!layer.contentsRect(now).isEmpty()) {
+            bp.setWorldTransform(inner);
+            layer.drawContents(bp, now);
+        }
+        for (const auto& sub : layer.sublayers())
+            drawTree(bp, *sub, inner, QTransform(), QRectF(), 1, now);
+    }
+    // Buffer pixel (u, v) shows the layer point ((u + x) / scale, (v + y) / scale).
+    p.setWorldTransform(QTransform::fromTranslate(pixels.x(), pixels.y()) *
+                        QTransform::fromScale(1 / scale, 1 / scale) * toDevice);
+    p.setOpacity(std::min(opacity, 1.0f));
+    p.drawImage(QPointF(0, 0), buffer, QRectF(QPoint(0, 0), pixels.size()));
+    return true;
+}
+
+void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransform& parentToRoot,
               const QRectF& clip, float parentOpacity, double now)
 {
     if (layer.hidden)
@@ -16,6 +72,14 @@ void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransfor
     if (!(op > 0))
         return;
     const QTransform toRoot = layer.toSuperlayer(now) * parentToRoot;
+    if (layer.rasterizeWhenTurned && !layer.masksToBounds) {
+        QRectF area;
+        paintedTree(layer, parentToRoot, QRectF(), parentOpacity, now, false, false, area);
+        if (area.isEmpty() || (!clip.isNull() && !area.intersects(clip)))
+            return;
+        if (drawRasterized(p, layer, toRoot * base, op, now))
+            return;
+    }
     const QRectF own = layer.contentsRect(now);
     if (!own.isEmpty()) {
         const QRectF onRoot = toRoot.mapRect(own);

@@ -79,7 +79,7 @@ QPen ShapeLayer::pen() const
     return p;
 }
 
-void ShapeLayer::drawShadow(QPainter& painter) const
+void ShapeLayer::drawShadow(QPainter& painter)
 {
     const QTransform device = painter.deviceTransform();
     const QTransform offset = QTransform::fromTranslate(shadowOffset.x(), shadowOffset.y());
@@ -96,6 +96,14 @@ void ShapeLayer::drawShadow(QPainter& painter) const
             outline = outline.united(stroker.createStroke(path));
         }
     }
+    if (cache.device == device && cache.offset == shadowOffset && cache.radius == shadowRadius &&
+        cache.opacity == shadowOpacity && cache.color == shadowColor && cache.outline == outline) {
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(cache.area.topLeft(), cache.image);
+        painter.restore();
+        return;
+    }
     const QRectF onDevice = (offset * device).mapRect(outline.boundingRect());
     if (onDevice.isEmpty())
         return;
@@ -111,6 +119,8 @@ void ShapeLayer::drawShadow(QPainter& painter) const
         ip.fillPath(outline, c);
     }
     blur(img, sigma);
+    cache = ShadowCache{outline,       device,      shadowOffset, shadowRadius,
+                        shadowOpacity, shadowColor, area,         img};
     painter.save();
     painter.resetTransform();
     painter.drawImage(area.topLeft(), img);

@@ -41,5 +41,19 @@ public:
 
 private:
     QPen pen() const;
-    void drawShadow(QPainter& painter) const;
+    void drawShadow(QPainter& painter);
+
+    // The last blurred shadow, reused while the outline and the device transform stay the same
+    // (a lamp at rest).
+    struct ShadowCache {
+        QPainterPath outline;
+        QTransform device;
+        QPointF offset;
+        double radius = 0;
+        float opacity = 0;
+        QColor color;
+        QRect area;
+        QImage image;
+    };
+    ShadowCache cache;
 };

@@ -273,3 +273,46 @@ TEST(EmitterLayers, ParticlesRiseFadeAndExpire)
     EXPECT_EQ(smoke->liveParticles(), 0u);
     EXPECT_EQ(smoke->liveRate(2.5), 0);
 }
+
+TEST(LayerRendering, TurnedGroupsDrawAsTheirSublayersWould)
+{
+    // Drawn as one turned picture or layer by layer, a group of opaque-edged pictures gives
+    // the same pixels up to rounding.
+    auto build = [](bool rasterize) {
+        auto root = Layer::make();
+        auto group = Layer::make();
+        group->bounds = QRectF(0, 0, 40, 60);
+        group->anchorPoint = QPointF(0.5, 0);
+        group->position = QPointF(50, 10);
+        group->transform = QTransform().rotate(20);
+        group->rasterizeWhenTurned = rasterize;
+        root->addSublayer(group);
+        auto a = Layer::make();
+        a->contents = solid(8, 8, QColor(200, 40, 40));
+        a->setFrame(QRectF(5, 5, 30, 30));
+        a->opacity = 0.6f;
+        auto b = Layer::make();
+        b->contents = solid(8, 8, QColor(40, 40, 200));
+        b->setFrame(QRectF(10, 25, 20, 30));
+        group->addSublayer(a);
+        group->addSublayer(b);
+        return root;
+    };
+    const QImage plain = LayerRenderer::snapshot(*build(false), QSizeF(100, 80), 2, 0);
+    const QImage grouped = LayerRenderer::snapshot(*build(true), QSizeF(100, 80), 2, 0);
+    int worst = 0;
+    long differing = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb u = plain.pixel(x, y);
+            const QRgb v = grouped.pixel(x, y);
+            const int d =
+                std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                          std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+            worst = std::max(worst, d);
+            differing += d > 8;
+        }
+    EXPECT_GT(opaqueArea(grouped).width(), 60);
+    // Edges are filtered once instead of twice: a thin seam may differ, the inside may not.
+    EXPECT_LT(differing, 200);
+}

@@ -1,0 +1,206 @@
+// Costs of a lamp per frame: one step of each kind (physics and the layer update), the full
+// repaint of a swinging default Gourdlet at pixel scale 2, and the repaint of only its flicker
+// layers while it rests. Allocations are counted per step.
+#include "art/WorkPool.h"
+#include "scene/Pendant.h"
+#include "scene/layers/LayerRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+PendantLook lookOf(PendantLook::Kind kind)
+{
+    PendantLook look;
+    look.kind = kind;
+    look.cordLen = 40;
+    look.cord = CordStyle::jute;
+    look.finish = Finish::black;
+    if (kind == PendantLook::Kind::gourdlet)
+        look.gourdlet = PendantLook::Gourdlet();
+    return look;
+}
+
+// The shell's window for the default Gourdlet is 812 x 418 points.
+const QSizeF view(812, 418);
+
+struct Lamp {
+    double now = 0;
+    std::unique_ptr<Pendant> p;
+    explicit Lamp(PendantLook::Kind kind, bool lit = true)
+    {
+        p = std::make_unique<Pendant>(lookOf(kind), view, view.width() / 2, 12, lit, false, false,
+                                      2.0, [this] { return now; });
+        p->soundOn = false;
+        p->offline = true; // never rests: every step simulates
+        QElapsedTimer wait;
+        wait.start();
+        while (!p->spritesReady() && wait.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        WorkPool::sprites().waitForIdle();
+        run(2);
+    }
+    ~Lamp() { p->teardown(); }
+    void frame()
+    {
+        now += 1.0 / 60;
+        p->step(1.0 / 60, now, Vec2(-999, -999), Vec2());
+    }
+    void run(double seconds)
+    {
+        for (double t = 0; t < seconds; t += 1.0 / 60)
+            frame();
+    }
+    // Keeps the lamp swinging with a sideways push every second.
+    void swing()
+    {
+        p->twistV += 0.3;
+        p->setHidden(true);
+        p->setHidden(false);
+    }
+};
+
+void stepOf(benchmark::State& state, PendantLook::Kind kind)
+{
+    Lamp lamp(kind);
+    lamp.swing();
+    long frames = 0;
+    long stepAllocs = 0;
+    long drawAllocs = 0;
+    for (auto _ : state) {
+        const long before = allocations.load();
+        lamp.frame();
+        stepAllocs += allocations.load() - before;
+        if (++frames % 60 == 0)
+            lamp.swing();
+    }
+    const long before = allocations.load();
+    for (int i = 0; i < 100; ++i)
+        lamp.p->render(lamp.now);
+    drawAllocs = allocations.load() - before;
+    state.counters["allocs/step"] = double(stepAllocs) / double(frames);
+    state.counters["allocs/draw"] = double(drawAllocs) / 100.0;
+    state.counters["allocs/physics"] = double(stepAllocs) / double(frames) - drawAllocs / 100.0;
+}
+
+void BM_StepGourdlet(benchmark::State& s)
+{
+    stepOf(s, PendantLook::Kind::gourdlet);
+}
+void BM_StepBulb(benchmark::State& s)
+{
+    stepOf(s, PendantLook::Kind::bulb);
+}
+void BM_StepHandle(benchmark::State& s)
+{
+    stepOf(s, PendantLook::Kind::handle);
+}
+
+// What the window does: clear the area that changed and draw the tree into it.
+void repaint(QImage& target, Layer& root, const QRectF& area, double now)
+{
+    QPainter p(&target);
+    p.scale(2, 2);
+    p.setClipRect(area);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(area, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    LayerRenderer::render(p, root, now, area);
+}
+
+void BM_FullRepaintGourdlet(benchmark::State& state)
+{
+    Lamp lamp(PendantLook::Kind::gourdlet);
+    lamp.swing();
+    QImage target(int(view.width() * 2), int(view.height() * 2),
+                  QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    long frames = 0;
+    QRectF last;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lamp.frame();
+        if (++frames % 60 == 0)
+            lamp.swing();
+        state.ResumeTiming();
+        const QRectF painted = LayerRenderer::paintedRect(*lamp.p->root(), lamp.now);
+        const QRectF dirty = last.isNull() ? painted : painted.united(last);
+        last = painted;
+        repaint(target, *lamp.p->root(), dirty, lamp.now);
+    }
+}
+
+void BM_FlickerRepaintGourdlet(benchmark::State& state)
+{
+    Lamp lamp(PendantLook::Kind::gourdlet);
+    // A live lamp at rest: only its flicker animations change.
+    lamp.p->offline = false;
+    lamp.p->setAutoHide(false);
+    lamp.run(20);
+    if (!lamp.p->resting) {
+        fprintf(stderr, "%s lm=%g tw=%g twv=%g lit=%g av=%g pull=%g\n",
+                qPrintable(lamp.p->debugState()), lamp.p->lastMotion, lamp.p->twist, lamp.p->twistV,
+                lamp.p->litAmt, lamp.p->anchorV, lamp.p->pullOut);
+        state.SkipWithError("the lamp did not come to rest");
+    }
+    QImage target(int(view.width() * 2), int(view.height() * 2),
+                  QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    double t = lamp.now;
+    for (auto _ : state) {
+        t += 1.0 / 15;
+        const QRectF live = LayerRenderer::liveRect(*lamp.p->root(), t);
+        repaint(target, *lamp.p->root(), live, t);
+    }
+}
+
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+BENCHMARK(BM_StepGourdlet);
+BENCHMARK(BM_StepBulb);
+BENCHMARK(BM_StepHandle);
+BENCHMARK(BM_FullRepaintGourdlet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FlickerRepaintGourdlet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+int main(int argc, char** argv)
+{
+    // Sprites are cached under a folder of the run's own, never the user's.
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    WorkPool::sprites().waitForIdle();
+    return 0;
+}

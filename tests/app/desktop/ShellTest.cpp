@@ -1,0 +1,145 @@
+// The app as the user runs it, on the private test desktop: its lamp windows, and lamps that
+// follow the colour scheme and the mute when they change elsewhere.
+#include "model/Store.h"
+#include "platform/x11/WindowList.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& ready, int ms = 8000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (ready())
+            return true;
+        QThread::msleep(50);
+    }
+    return ready();
+}
+
+AppSettings stored()
+{
+    return Store(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Glowhook/Glowhook.conf").s();
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void setScheme(const QString& value)
+{
+    run("gsettings", {"set", "org.gnome.desktop.interface", "color-scheme", value});
+}
+
+class Shell : public testing::Test {
+protected:
+    void start(const AppSettings& settings)
+    {
+        Store(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Glowhook/Glowhook.conf").setS(settings);
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(GLOWHOOK_EXECUTABLE, {});
+        ASSERT_TRUE(app.waitForStarted());
+    }
+
+    void TearDown() override
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            EXPECT_TRUE(app.waitForFinished(5000));
+            EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        }
+        run("pactl", {"set-sink-mute", "@DEFAULT_SINK@", "0"});
+    }
+
+    std::vector<WindowRecord> lampWindows()
+    {
+        std::vector<WindowRecord> found;
+        for (const WindowRecord& w : WindowList().snapshot()) {
+            if (w.pid == int(app.processId()) && w.overrideRedirect)
+                found.push_back(w);
+        }
+        return found;
+    }
+
+    QProcess app;
+};
+
+} // namespace
+
+TEST_F(Shell, DefaultLampHangsFromTheTopEdgeNearTheRight)
+{
+    setScheme("prefer-dark");
+    start(AppSettings{});
+    ASSERT_TRUE(waitFor([&] { return lampWindows().size() == 1; }));
+    const WindowRecord w = lampWindows().front();
+    // 1920 x 1080 screen without a top panel: default Gourdlet view 812 x 418, anchor 150
+    // points from the right edge, window top 12 points above the screen.
+    EXPECT_EQ(w.width, 812);
+    EXPECT_EQ(w.height, 418);
+    EXPECT_EQ(w.x, 1920 - 150 - 406);
+    EXPECT_EQ(w.y, -12);
+}
+
+TEST_F(Shell, GourdletFollowsTheColourSchemeSetElsewhere)
+{
+    setScheme("default");
+    AppSettings s;
+    // Its action would leave a mark if it ran; following the system must not run it.
+    s.gourdlet.action.shortcutOn = "mark";
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/Glowhook/shortcuts";
+    QDir().mkpath(folder);
+    const QString mark = QDir::homePath() + "/ran";
+    QFile script(folder + "/mark");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\ntouch '%1'\n").arg(mark).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    start(s);
+    // Launch reads the light scheme: the dark-mode Gourdlet goes out.
+    ASSERT_TRUE(waitFor([] { return !stored().gourdlet.lit; }));
+    setScheme("prefer-dark");
+    EXPECT_TRUE(waitFor([] { return stored().gourdlet.lit; }));
+    setScheme("default");
+    EXPECT_TRUE(waitFor([] { return !stored().gourdlet.lit; }));
+    QThread::msleep(500);
+    EXPECT_FALSE(QFile::exists(mark));
+}
+
+TEST_F(Shell, MuteLampFollowsTheOutputMute)
+{
+    run("pactl", {"set-sink-mute", "@DEFAULT_SINK@", "0"});
+    AppSettings s;
+    s.bulb.enabled = true;
+    s.bulb.action.kind = ActionKind::mute;
+    s.bulb.lit = true;
+    start(s);
+    ASSERT_TRUE(waitFor([] { return !stored().bulb.lit; }));
+    run("pactl", {"set-sink-mute", "@DEFAULT_SINK@", "1"});
+    EXPECT_TRUE(waitFor([] { return stored().bulb.lit; }));
+    EXPECT_TRUE(waitFor([&] { return lampWindows().size() == 2; }));
+}
+
+TEST_F(Shell, SecondStartLeavesTheFirstRunning)
+{
+    start(AppSettings{});
+    ASSERT_TRUE(waitFor([&] { return lampWindows().size() == 1; }));
+    QProcess second;
+    second.start(GLOWHOOK_EXECUTABLE, {});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(app.state(), QProcess::Running);
+}

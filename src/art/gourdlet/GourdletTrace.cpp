@@ -224,30 +224,44 @@ void Bounds::buildCells(const GourdletModel& m)
     const double binSq = double(radialMaxSq) / radialBins;
     // Cells are widened by a hundredth of their size, far more than the rounding of a lookup.
     constexpr double pad = 0.01;
+    // What depends on the radius alone: the radius terms and the dimples' pull at both ends.
+    struct Ring {
+        double ra, rb, raPow, rbPow, topNear, topFar, botNear, botFar;
+    };
+    std::vector<Ring> rings(radialBins);
+    for (int k = 0; k < radialBins; ++k) {
+        Ring& g = rings[size_t(k)];
+        g.ra = std::sqrt(std::max(0.0, (k - pad) * binSq));
+        g.rb = std::sqrt((k + 1 + pad) * binSq);
+        g.raPow = std::pow(g.ra, e);
+        g.rbPow = std::pow(g.rb, e);
+        g.topNear = dimpleTopAt(m, g.rb);
+        g.topFar = dimpleTopAt(m, g.ra);
+        g.botNear = dimpleBotAt(m, g.rb);
+        g.botFar = dimpleBotAt(m, g.ra);
+    }
     parallelRows(cellBands, [&](int i) {
         const double lo = -bb + (i - pad) * h;
         const double hi = -bb + (i + 1 + pad) * h;
-        const double rMaxBody = (1.0 - lo * m.bulgeLow) * (1.0 - m.ribDepth * (1.0 - smax));
-        const double rMinBody = (1.0 - hi * m.bulgeLow) * (1.0 - m.ribDepth);
+        const double rMaxPow =
+            std::pow((1.0 - lo * m.bulgeLow) * (1.0 - m.ribDepth * (1.0 - smax)), e);
+        const double rMinPow = std::pow((1.0 - hi * m.bulgeLow) * (1.0 - m.ribDepth), e);
         for (int k = 0; k < radialBins; ++k) {
-            const double ra = std::sqrt(std::max(0.0, (k - pad) * binSq));
-            const double rb = std::sqrt((k + 1 + pad) * binSq);
+            const Ring& g = rings[size_t(k)];
             // The smallest and largest |l| over the cell, side by side for the two dimples.
-            const double topNear = dimpleTopAt(m, rb), topFar = dimpleTopAt(m, ra);
-            const double botNear = dimpleBotAt(m, rb), botFar = dimpleBotAt(m, ra);
             double lMin, lMax;
             if (lo > 0) {
-                lMin = lo + topNear;
-                lMax = hi + topFar;
+                lMin = lo + g.topNear;
+                lMax = hi + g.topFar;
             } else if (hi <= 0) {
-                lMin = -hi + botNear;
-                lMax = -lo + botFar;
+                lMin = -hi + g.botNear;
+                lMax = -lo + g.botFar;
             } else {
-                lMin = std::min(topNear, botNear);
-                lMax = std::max(hi + topFar, -lo + botFar);
+                lMin = std::min(g.topNear, g.botNear);
+                lMax = std::max(hi + g.topFar, -lo + g.botFar);
             }
-            const double least = std::pow(ra / rMaxBody, e) + std::pow(lMin / bb, e) - 1;
-            const double most = std::pow(rb / rMinBody, e) + std::pow(lMax / bb, e) - 1;
+            const double least = g.raPow / rMaxPow + std::pow(lMin / bb, e) - 1;
+            const double most = g.rbPow / rMinPow + std::pow(lMax / bb, e) - 1;
             signed char& sign = radialSign[size_t(i) * radialBins + size_t(k)];
             sign = least > kMargin ? 1 : most < -kMargin ? -1 : 0;
         }
@@ -273,14 +287,15 @@ void Bounds::buildCells(const GourdletModel& m)
             const double a0 = (sectorLo[size_t(j)] + twistLo) * m.ribs / twoPi - 1e-5;
             const double a1 = (sectorHi[size_t(j)] + twistHi) * m.ribs / twoPi + 1e-5;
             // |sin(a pi)| over [a0, a1], widened for the float sine's own error.
-            const double s0 = std::fabs(std::sin(a0 * M_PI));
-            const double s1 = std::fabs(std::sin(a1 * M_PI));
+            // Single precision is ample here: the 1e-4 widening below covers its error.
+            const double s0 = std::fabs(std::sin(float(a0 * M_PI)));
+            const double s1 = std::fabs(std::sin(float(a1 * M_PI)));
             const bool crest = std::floor(a0 - 0.5) != std::floor(a1 - 0.5);
             const bool groove = std::floor(a0) != std::floor(a1);
             const double sinHi = std::min(1.0, (crest ? 1.0 : std::max(s0, s1)) + 1e-4);
             const double sinLo = std::max(0.0, (groove ? 0.0 : std::min(s0, s1)) - 1e-4);
-            const double lobeHi = std::pow(sinHi, double(m.ribSharp));
-            const double lobeLo = std::pow(sinLo, double(m.ribSharp));
+            const double lobeHi = std::pow(float(sinHi), m.ribSharp) * (1 + 1e-6);
+            const double lobeLo = std::pow(float(sinLo), m.ribSharp) * (1 - 1e-6);
             double scaleHi = 0, scaleLo = 10;
             for (long k = long(std::floor(a0)); k <= long(std::floor(a1)); ++k) {
                 const double sk = m.ribScales[size_t(((k % m.ribs) + m.ribs) % m.ribs)];

@@ -52,6 +52,7 @@ class PanelsOverLamps : public testing::Test {
 protected:
     void SetUp() override
     {
+        SystemUI::updateBar();
         SystemUI::setWindowSource([this] { return windows; }, [this] { return clock; });
     }
     void TearDown() override { SystemUI::setWindowSource(nullptr, nullptr); }

@@ -311,6 +311,10 @@ Pendant::Pendant(const PendantLook& lookIn, QSizeF viewSize, double anchorX, dou
     for (auto& l : {cord, cordBraid})
         l->path.reserve(int(pts.size()) * 3 + 2);
 
+    // The layers take the starting pose before any frame, for a host that shows them at once.
+    render(clock());
+    redraw = true;
+
     if (sprites) {
         // The lamp owns its sprite set, whose end drops every delivery still queued: the
         // callback never outlives the lamp.

@@ -81,6 +81,8 @@ void SceneView::startLink()
     sleeping = false;
     lowRate = false;
     frameTimer.start(fullInterval());
+    // Whatever was shown before the first frame is repainted by it.
+    lastPainted = QRectF(rect());
     running_.push_back(this);
     PointerWatch::add(this);
     shaping = OverlayShape::available() && !OverlayShape::compositorRunning();

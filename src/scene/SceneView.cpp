@@ -151,6 +151,13 @@ std::optional<int> SceneView::deadlineInterval() const
     return deadline.interval();
 }
 
+std::optional<int> SceneView::liveInterval() const
+{
+    if (!liveTimer.isActive())
+        return std::nullopt;
+    return liveTimer.interval();
+}
+
 bool SceneView::ignoresMouse() const
 {
     const QWindow* w = window()->windowHandle();

@@ -43,6 +43,8 @@ public:
     // Milliseconds until the deadline timer of a sleeping view fires, if one is set.
     std::optional<int> deadlineInterval() const;
     int frameInterval() const { return frameTimer.interval(); }
+    // Milliseconds between repaints of the layers that change on their own, if they run.
+    std::optional<int> liveInterval() const;
     Vec2 pointerVelocity() const { return mouseVel; }
     // Click-through of the view's window (the pointer watcher switches it too).
     bool ignoresMouse() const;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -179,6 +180,42 @@ TEST(FrameLoop, StoppedViewNeverWakes)
     loop.tickAfter(0.016);
     EXPECT_FALSE(loop.view->isRunning());
     EXPECT_TRUE(loop.scene->dts.empty());
+}
+
+TEST(FrameLoop, AnimatedLayersOfASleepingSceneRepaintAtTheirOwnRateWithoutTicks)
+{
+    Loop loop;
+    auto flame = Layer::make();
+    flame->contents = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
+    flame->contents.fill(Qt::white);
+    flame->setFrame(QRectF(10, 10, 20, 20));
+    KeyframeAnimation a;
+    a.keyPath = "opacity";
+    a.values = {0.2, 1, 0.2};
+    a.duration = 24;
+    a.repeatForever = true;
+    a.beginTime = loop.now - 3;
+    flame->addAnimation("flicker", a);
+    loop.scene->tree->addSublayer(flame);
+    loop.scene->idle = true;
+    loop.tickAfter(0.016);
+    ASSERT_TRUE(loop.view->isSleeping());
+    EXPECT_EQ(loop.view->liveInterval().value_or(-1), 67);
+
+    const long ticks = SceneView::ticks;
+    const size_t steps = loop.scene->dts.size();
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(SceneView::ticks, ticks);
+    EXPECT_EQ(loop.scene->dts.size(), steps);
+    EXPECT_TRUE(loop.view->liveInterval());
+
+    flame->removeAnimation("flicker");
+    loop.view->wake();
+    loop.tickAfter(0.016);
+    EXPECT_FALSE(loop.view->liveInterval());
 }
 
 namespace {

@@ -49,9 +49,30 @@ protected:
     void start(const AppSettings& settings)
     {
         Store(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Glowhook/Glowhook.conf").setS(settings);
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("GH_PROFILE", "1");
+        app.setProcessEnvironment(env);
         app.start(GLOWHOOK_EXECUTABLE, {});
         ASSERT_TRUE(app.waitForStarted());
+    }
+
+    // Everything the app has logged so far.
+    QString log()
+    {
+        app.waitForReadyRead(50);
+        logged += QString::fromUtf8(app.readAllStandardError());
+        return logged;
+    }
+
+    // The pointer rests a moment first, as a person's would: the lamp's window takes clicks
+    // only once the pointer watcher has seen the pointer over it. The last step is a relative
+    // move, since only those make the raw motion events a real mouse makes.
+    void click(int x, int y)
+    {
+        run("xdotool", {"mousemove", QString::number(x - 1), QString::number(y)});
+        run("xdotool", {"mousemove_relative", "1", "0"});
+        QThread::msleep(400);
+        run("xdotool", {"click", "1"});
     }
 
     void TearDown() override
@@ -75,6 +96,7 @@ protected:
     }
 
     QProcess app;
+    QString logged;
 };
 
 } // namespace
@@ -142,4 +164,29 @@ TEST_F(Shell, SecondStartLeavesTheFirstRunning)
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(Shell, ClickingTheLitGourdletBlowsItOutAndSwitchesToLight)
+{
+    setScheme("prefer-dark");
+    AppSettings s;
+    s.autoHide = false;
+    start(s);
+    ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: at rest"); }));
+    ASSERT_TRUE(stored().gourdlet.lit);
+    // The default Gourdlet's body hangs about 100 points below the top edge, 150 from the right.
+    click(1920 - 150, 95);
+    EXPECT_TRUE(waitFor([&] { return log().contains("profile gourdlet: switched off"); }));
+    EXPECT_TRUE(waitFor([] { return !stored().gourdlet.lit; }));
+    EXPECT_TRUE(waitFor([] { return run("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"}) == "'default'"; }));
+}
+
+TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
+{
+    AppSettings s;
+    s.autoHide = false; // so only the click can tuck it away
+    start(s);
+    ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: at rest"); }));
+    click(300, 1);
+    EXPECT_TRUE(waitFor([&] { return log().contains("profile gourdlet: tucked away"); }));
 }

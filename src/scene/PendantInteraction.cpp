@@ -150,11 +150,15 @@ std::unique_ptr<QMenu> Pendant::contextMenu(Vec2 p)
         if (alive.lock())
             menuHide();
     });
-    menu->addSeparator();
-    QObject::connect(menu->addAction(L("设置…", "Settings…")), &QAction::triggered, [this, alive] {
-        if (alive.lock())
-            menuSettings();
-    });
+    // A host without a settings window gets no settings item rather than a dead one.
+    if (onSettings) {
+        menu->addSeparator();
+        QObject::connect(menu->addAction(L("设置…", "Settings…")), &QAction::triggered,
+                         [this, alive] {
+                             if (alive.lock())
+                                 menuSettings();
+                         });
+    }
     return menu;
 }
 

@@ -237,6 +237,7 @@ TEST(PendantMenu, OneToggleItemByKindAndLightThenTuckAwayAndSettings)
     };
     for (const Case& c : cases) {
         Hung hung(c.kind, c.lit);
+        hung.lamp->onSettings = [] {};
         for (AppLanguage language : {AppLanguage::en, AppLanguage::zh}) {
             L10n::setOverride(language);
             const std::unique_ptr<QMenu> menu = hung.lamp->contextMenu(hung.grab());
@@ -252,6 +253,11 @@ TEST(PendantMenu, OneToggleItemByKindAndLightThenTuckAwayAndSettings)
         }
         L10n::setOverride(AppLanguage::system);
     }
+
+    Hung bare;
+    const std::unique_ptr<QMenu> noSettings = bare.lamp->contextMenu(bare.grab());
+    ASSERT_TRUE(noSettings);
+    EXPECT_EQ(noSettings->actions().size(), 2) << "no settings item without a settings window";
 
     Hung hung;
     int settings = 0;

@@ -65,14 +65,14 @@ int main(int argc, char** argv)
             };
             advance(3);
             save("still");
-            // A kick to the side, as a click gives it.
-            const int grab = lamp.bodyI >= 0 ? lamp.bodyI : lamp.knobI;
-            lamp.twistV += 0.45;
-            for (int i = 0; i < 40; ++i) {
-                Pendant::Pt& pt = const_cast<Pendant::Pt&>(lamp.particles()[size_t(grab)]);
-                pt.q.x -= 900.0 / 240 / 40;
+            // Grabbed, pulled to the side and let go.
+            const Vec2 grab = lamp.debugGrabPoint();
+            lamp.mouseDown(grab);
+            for (int i = 1; i <= 12; ++i) {
+                lamp.mouseDragged(grab + Vec2(3.0 * i, 0));
                 advance(1.0 / 60);
             }
+            lamp.mouseUp(grab + Vec2(36, 0));
             advance(0.15);
             save("swing");
             lamp.teardown();

@@ -216,6 +216,9 @@ void Layer::drawContents(QPainter& painter, double /*now*/)
                 return;
             }
         }
+        if (!smoothScaling && device.type() <= QTransform::TxScale &&
+            drawResampled(painter, target, source))
+            return;
         if (!smoothScaling) {
             const bool was = painter.testRenderHint(QPainter::SmoothPixmapTransform);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -231,6 +234,45 @@ void Layer::drawContents(QPainter& painter, double /*now*/)
     const QRectF target(bounds.center().x() - size.width() / 2,
                         bounds.center().y() - size.height() / 2, size.width(), size.height());
     painter.drawImage(target, contents);
+}
+
+bool Layer::drawResampled(QPainter& painter, const QRectF& target, const QRect& source)
+{
+    if (contents.format() != QImage::Format_ARGB32_Premultiplied || source.isEmpty())
+        return false;
+    const QTransform device = painter.deviceTransform();
+    const QRectF onDevice = device.mapRect(target);
+    QRect area = onDevice.toAlignedRect();
+    if (painter.hasClipping())
+        area &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
+    if (const QPaintDevice* d = painter.device())
+        area &=
+            QRect(0, 0, d->width() * d->devicePixelRatio(), d->height() * d->devicePixelRatio());
+    if (area.isEmpty())
+        return true;
+    if (resampled.width() < area.width() || resampled.height() < area.height())
+        resampled =
+            QImage(area.width() + 32, area.height() + 32, QImage::Format_ARGB32_Premultiplied);
+    const double fx = source.width() / onDevice.width();
+    const double fy = source.height() / onDevice.height();
+    columns.resize(size_t(area.width()));
+    for (int x = 0; x < area.width(); ++x) {
+        const int c = int(std::floor((area.x() + x + 0.5 - onDevice.x()) * fx));
+        columns[size_t(x)] = source.x() + std::clamp(c, 0, source.width() - 1);
+    }
+    for (int y = 0; y < area.height(); ++y) {
+        const int r = std::clamp(int(std::floor((area.y() + y + 0.5 - onDevice.y()) * fy)), 0,
+                                 source.height() - 1);
+        const auto* from = reinterpret_cast<const QRgb*>(contents.constScanLine(source.y() + r));
+        auto* to = reinterpret_cast<QRgb*>(resampled.scanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            to[x] = from[columns[size_t(x)]];
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(area.topLeft(), resampled, QRect(QPoint(0, 0), area.size()));
+    painter.restore();
+    return true;
 }
 
 QRectF Layer::contentsRect(double /*now*/) const

@@ -92,6 +92,13 @@ private:
     QRect opaqueArea() const;
 
     Layer* superlayer_ = nullptr;
+    // Nearest-neighbour resampling of the contents to the size they are drawn at, so the
+    // picture is then copied pixel for pixel (the painter's own scaled drawing is several times
+    // slower).
+    bool drawResampled(QPainter& painter, const QRectF& target, const QRect& source);
+    QImage resampled;
+    std::vector<int> columns;
+
     mutable qint64 opaqueKey = 0;
     mutable QRect opaque;
     std::vector<Ptr> sublayers_;

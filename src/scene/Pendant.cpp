@@ -6,6 +6,7 @@
 #include "art/fixtures/FixtureArt.h"
 #include "art/gourdlet/GourdletRenderer.h"
 #include "art/gourdlet/GourdletSprites.h"
+#include "model/StructureText.h"
 #include "platform/x11/PointerButtons.h"
 #include "scene/Overlay.h"
 #include "scene/SceneView.h"
@@ -25,44 +26,6 @@
 namespace {
 
 constexpr double canopyH = FixtureArt::canopyH;
-
-// A stored value that sizes an allocation, brought into the settings window's range; a value
-// that is not finite becomes the fallback.
-double clampStored(double v, double lo, double hi, double fallback)
-{
-    if (!std::isfinite(v))
-        v = fallback;
-    return clamp(v, lo, hi);
-}
-
-PendantLook clampedLook(PendantLook look)
-{
-    switch (look.kind) {
-    case PendantLook::Kind::gourdlet:
-        look.cordLen = clampStored(look.cordLen, 12, 140, 40);
-        break;
-    case PendantLook::Kind::bulb:
-        look.cordLen = clampStored(look.cordLen, 10, 140, 40);
-        break;
-    case PendantLook::Kind::handle:
-        look.cordLen = clampStored(look.cordLen, 20, 160, 40);
-        break;
-    }
-    look.bulbScale = clampStored(look.bulbScale, 0.6, 1.6, 1);
-    if (look.gourdlet)
-        look.gourdlet->size = clampStored(look.gourdlet->size, 70, 170, 104);
-    return look;
-}
-
-QString shortest(double v)
-{
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, res.ptr);
-    if (std::isfinite(v) && s.find_first_of(".e") == std::string::npos)
-        s += ".0";
-    return QString::fromStdString(s);
-}
 
 // A soft glow image resampled once to the lamp's pixel scale, so each frame draws it near its
 // own size without filtering.
@@ -97,7 +60,7 @@ void logLine(const QString& line)
 Pendant::Pendant(const PendantLook& lookIn, QSizeF viewSize, double anchorX, double topY, bool lit,
                  bool ceilingVisible, bool tucked, std::optional<double> scale,
                  std::function<double()> clockIn)
-    : look(clampedLook(lookIn))
+    : look(lookIn.clampedToSettings())
     , clock(clockIn ? std::move(clockIn) : std::function<double()>(mediaTime))
     , ceilingVisible(ceilingVisible)
     , anchorX(anchorX)
@@ -424,9 +387,9 @@ bool Pendant::spritesReady() const
 QString Pendant::debugState() const
 {
     const Vec2 p = pts[size_t(cordN)].p;
-    return "anchorY=" + shortest(anchorY) + " hidden=" + (hidden_ ? "true" : "false") +
-           " suppressed=" + (suppressed ? "true" : "false") + " P=(" + shortest(p.x) + ", " +
-           shortest(p.y) + ") angle=" + shortest(bodyAngle()) + " lit=" + (lit_ ? "true" : "false");
+    return "anchorY=" + StructureText::part(anchorY) + " hidden=" + (hidden_ ? "true" : "false") +
+           " suppressed=" + (suppressed ? "true" : "false") + " P=(" + StructureText::part(p.x) + ", " +
+           StructureText::part(p.y) + ") angle=" + StructureText::part(bodyAngle()) + " lit=" + (lit_ ? "true" : "false");
 }
 
 QString Pendant::debugFlicker() const

@@ -10,10 +10,11 @@ struct SettingsRange {
     double lo;
     double hi;
 
-    // `v` inside the range; a value that is not finite becomes `fallback` (itself clamped).
+    // `v` inside the range (an infinity goes to the nearer end); not a number becomes
+    // `fallback`.
     constexpr double clamp(double v, double fallback) const
     {
-        if (!std::isfinite(v))
+        if (std::isnan(v))
             v = fallback;
         return std::min(std::max(v, lo), hi);
     }

@@ -78,7 +78,7 @@ TEST(LampPlacement, OffsetIsKeptOnTheScreen)
         double anchor;
     };
     const Case cases[] = {
-        {150, 1770}, {0, 1890}, {-500, 1890}, {1e9, 30}, {1890, 30}, {inf, 1770}, {std::nan(""), 1770},
+        {150, 1770}, {0, 1890}, {-500, 1890}, {1e9, 30}, {1890, 30}, {inf, 30}, {-inf, 1890}, {std::nan(""), 1770},
     };
     for (const Case& c : cases) {
         const LampPlacement p = placeLamp(gourdlet(104, 40), c.offset, false, screen, screen);

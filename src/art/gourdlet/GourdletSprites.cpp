@@ -5,6 +5,7 @@
 #include "art/SerialQueue.h"
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/GourdletRenderer.h"
+#include "model/SettingsRanges.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -170,7 +171,7 @@ void runWorker(const Job& job)
 
 double GourdletSprites::clampedSize(double size)
 {
-    return std::isfinite(size) ? std::clamp(size, minSize, maxSize) : 104.0;
+    return std::isfinite(size) ? SettingsRanges::gourdletSize.clamp(size, 104) : 104.0;
 }
 
 double GourdletSprites::pixelScale(double scale)

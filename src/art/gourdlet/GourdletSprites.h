@@ -84,9 +84,7 @@ public:
     // used of the current version and those in use now.
     static void pruneCache(int keep = 6);
 
-    // The settings window's size range, and the pixel scales a set accepts.
-    static constexpr double minSize = 70;
-    static constexpr double maxSize = 170;
+    // Sizes are brought into the settings window's range; pixel scales into 1...maxScale.
     static constexpr double maxScale = 4;
     static double clampedSize(double size);
     static double pixelScale(double scale);

@@ -11,6 +11,7 @@
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/GourdletModel.h"
 #include "art/gourdlet/GourdletRenderer.h"
+#include "model/SettingsRanges.h"
 
 #include <QPainterPath>
 
@@ -24,9 +25,7 @@ namespace {
 // number) would size the layer bitmaps, so they are brought into it here.
 double bulbScale(double stored)
 {
-    if (std::isnan(stored))
-        return 1.0;
-    return clamp(stored, 0.6, 1.6);
+    return SettingsRanges::bulbScale.clamp(stored, 1.0);
 }
 
 // A canopy picture (26 x 12 points) centred on x with its top at the canvas top.

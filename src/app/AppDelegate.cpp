@@ -169,7 +169,8 @@ void AppDelegate::applicationDidFinishLaunching()
     watchScreens();
 
     clickMonitor = std::make_unique<RawPointerMonitor>([self](const RawPointerMonitor::Event& e) {
-        if (self && e.kind == RawPointerMonitor::Kind::ButtonPress && (e.button == 1 || e.button == 3))
+        if (self && e.kind == RawPointerMonitor::Kind::ButtonPress &&
+            (e.button == 1 || e.button == 3))
             self->menuBarClicked();
     });
     clickMonitor->start();

@@ -14,9 +14,8 @@ std::array<LampPlan, 3> lampPlans(const AppSettings& s)
     gourdlet.look.finish = Finish::black;
     gourdlet.look.bulbScale = 1;
     gourdlet.look.handle = HandleShape::ring;
-    gourdlet.look.gourdlet = PendantLook::Gourdlet{s.gourdlet.seed, s.gourdlet.carve,
-                                                   s.gourdlet.skin, s.gourdlet.theme,
-                                                   s.gourdlet.size};
+    gourdlet.look.gourdlet = PendantLook::Gourdlet{
+        s.gourdlet.seed, s.gourdlet.carve, s.gourdlet.skin, s.gourdlet.theme, s.gourdlet.size};
     gourdlet.offset = s.gourdlet.offset;
     gourdlet.lit = s.gourdlet.lit;
     gourdlet.action = s.gourdlet.action;

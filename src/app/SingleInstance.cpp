@@ -18,8 +18,8 @@ bool SingleInstance::claim(std::function<void()> onActivate)
         bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
         return true;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, serviceName,
-                                                       "Activate");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, "Activate");
     bus.call(call, QDBus::Block, 2000);
     return false;
 }

@@ -46,7 +46,8 @@ std::vector<MenuItem> statusMenuItems(const AppSettings& s, const StatusMenuOpti
                                C::flip, LampID::bulb));
     }
     if (s.handle.enabled)
-        items.push_back(checkItem(L("拉手开着", "Pull handle on"), C::flip, LampID::handle, s.handle.lit));
+        items.push_back(
+            checkItem(L("拉手开着", "Pull handle on"), C::flip, LampID::handle, s.handle.lit));
     if (options.lamps > 0) {
         items.push_back(action(options.lamps == 1 ? L("放下来", "Bring it down")
                                                   : L("全部放下来", "Bring them down"),
@@ -58,7 +59,8 @@ std::vector<MenuItem> statusMenuItems(const AppSettings& s, const StatusMenuOpti
     show.kind = MenuItem::Kind::submenu;
     show.title = L("挂哪些", "Show");
     show.children = {
-        checkItem(L("Gourdlet灯", "Gourdlet"), C::toggleShown, LampID::gourdlet, s.gourdlet.enabled),
+        checkItem(L("Gourdlet灯", "Gourdlet"), C::toggleShown, LampID::gourdlet,
+                  s.gourdlet.enabled),
         checkItem(L("灯泡", "Bulb"), C::toggleShown, LampID::bulb, s.bulb.enabled),
         checkItem(L("拉手", "Pull handle"), C::toggleShown, LampID::handle, s.handle.enabled),
     };

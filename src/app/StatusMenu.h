@@ -12,7 +12,16 @@
 
 struct MenuItem {
     enum class Kind { action, separator, submenu };
-    enum class Command { none, flip, revealAll, toggleShown, newGourdlet, openSettings, checkForUpdates, quit };
+    enum class Command {
+        none,
+        flip,
+        revealAll,
+        toggleShown,
+        newGourdlet,
+        openSettings,
+        checkForUpdates,
+        quit
+    };
 
     Kind kind = Kind::action;
     QString title;

@@ -45,8 +45,16 @@ TEST(LampPlacement, ViewSizeAndCeilingTable)
         {gourdlet(104, 40), true, withPanel, {812, 445}, 39},
         {gourdlet(104, 40), true, screen, {812, 418}, 12},
         // Bulb: hang cord + 107 k + 20, margin 150 k.
-        {fixture(PendantLook::Kind::bulb, 40, 1), false, screen, {2 * (150 + 167 + 8), 150 + 167 + 20}, 12},
-        {fixture(PendantLook::Kind::bulb, 40, 1.5), false, screen, {2 * (225 + 220.5 + 8), 225 + 220.5 + 20}, 12},
+        {fixture(PendantLook::Kind::bulb, 40, 1),
+         false,
+         screen,
+         {2 * (150 + 167 + 8), 150 + 167 + 20},
+         12},
+        {fixture(PendantLook::Kind::bulb, 40, 1.5),
+         false,
+         screen,
+         {2 * (225 + 220.5 + 8), 225 + 220.5 + 20},
+         12},
         // Handle: hang cord + 50, no margin.
         {fixture(PendantLook::Kind::handle, 60), false, screen, {2 * (110 + 8), 110 + 20}, 12},
     };
@@ -78,7 +86,8 @@ TEST(LampPlacement, OffsetIsKeptOnTheScreen)
         double anchor;
     };
     const Case cases[] = {
-        {150, 1770}, {0, 1890}, {-500, 1890}, {1e9, 30}, {1890, 30}, {inf, 30}, {-inf, 1890}, {std::nan(""), 1770},
+        {150, 1770}, {0, 1890}, {-500, 1890}, {1e9, 30},
+        {1890, 30},  {inf, 30}, {-inf, 1890}, {std::nan(""), 1770},
     };
     for (const Case& c : cases) {
         const LampPlacement p = placeLamp(gourdlet(104, 40), c.offset, false, screen, screen);

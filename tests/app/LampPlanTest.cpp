@@ -105,7 +105,8 @@ TEST(LampPlan, TuckedStartByReason)
         {BuildReason::selfTest, true, true, false, false},
     };
     for (const Case& c : cases) {
-        const auto steps = rebuildSteps(lampPlans(s), hiddenLamps, c.reason, c.force, c.tuckAtLaunch);
+        const auto steps =
+            rebuildSteps(lampPlans(s), hiddenLamps, c.reason, c.force, c.tuckAtLaunch);
         ASSERT_EQ(steps.size(), 2u);
         EXPECT_EQ(steps[0].tucked, c.gourdletTucked) << int(c.reason);
         EXPECT_EQ(steps[1].tucked, c.bulbTucked) << int(c.reason);

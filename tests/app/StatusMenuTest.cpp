@@ -30,8 +30,8 @@ TEST_F(StatusMenu, OnlyTheHandle)
     s.handle.enabled = true;
     s.handle.lit = true;
     const auto items = statusMenuItems(s, {.lamps = 1});
-    EXPECT_EQ(titles(items), QStringList({"Pull handle on", "Bring it down", "-", "Show", "-",
-                                          "Quit Glowhook"}));
+    EXPECT_EQ(titles(items),
+              QStringList({"Pull handle on", "Bring it down", "-", "Show", "-", "Quit Glowhook"}));
     EXPECT_TRUE(items[0].checkable);
     EXPECT_TRUE(items[0].checked);
     EXPECT_EQ(items[0].lamp, LampID::handle);
@@ -42,7 +42,8 @@ TEST_F(StatusMenu, NoLampsAndThreeLamps)
 {
     AppSettings none;
     none.gourdlet.enabled = false;
-    EXPECT_EQ(titles(statusMenuItems(none, {.lamps = 0})), QStringList({"Show", "-", "Quit Glowhook"}));
+    EXPECT_EQ(titles(statusMenuItems(none, {.lamps = 0})),
+              QStringList({"Show", "-", "Quit Glowhook"}));
 
     AppSettings all;
     all.bulb.enabled = true;
@@ -51,8 +52,8 @@ TEST_F(StatusMenu, NoLampsAndThreeLamps)
     const auto items = statusMenuItems(all, {.lamps = 3, .settings = true});
     EXPECT_EQ(titles(items),
               QStringList({"Blow out the gourdlet", "Turn on the bulb", "Pull handle on",
-                           "Bring them down", "-", "Show", "Grow a new gourdlet", "-",
-                           "Settings…", "Quit Glowhook"}));
+                           "Bring them down", "-", "Show", "Grow a new gourdlet", "-", "Settings…",
+                           "Quit Glowhook"}));
     const MenuItem& show = items[5];
     ASSERT_EQ(show.children.size(), 3u);
     for (const MenuItem& child : show.children) {

@@ -178,7 +178,10 @@ TEST_F(Shell, ClickingTheLitGourdletBlowsItOutAndSwitchesToLight)
     click(1920 - 150, 95);
     EXPECT_TRUE(waitFor([&] { return log().contains("profile gourdlet: switched off"); }));
     EXPECT_TRUE(waitFor([] { return !stored().gourdlet.lit; }));
-    EXPECT_TRUE(waitFor([] { return run("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"}) == "'default'"; }));
+    EXPECT_TRUE(waitFor([] {
+        return run("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"}) ==
+               "'default'";
+    }));
 }
 
 TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)

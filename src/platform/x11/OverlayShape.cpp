@@ -80,7 +80,11 @@ void clearBoundingShape(std::uint32_t window)
     xcb_flush(c);
 }
 
-bool isOverrideRedirect(std::uint32_t window)
+namespace {
+
+// One attribute of a window, or false when the window or the display can't be asked.
+template <typename Read>
+bool windowAttribute(std::uint32_t window, Read read)
 {
     xcb_connection_t* c = connection();
     if (!c)
@@ -88,22 +92,25 @@ bool isOverrideRedirect(std::uint32_t window)
     auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
     if (!a)
         return false;
-    const bool result = a->override_redirect;
+    const bool result = read(*a);
     std::free(a);
     return result;
 }
 
+} // namespace
+
+bool isOverrideRedirect(std::uint32_t window)
+{
+    return windowAttribute(window, [](const xcb_get_window_attributes_reply_t& a) {
+        return bool(a.override_redirect);
+    });
+}
+
 bool isMapped(std::uint32_t window)
 {
-    xcb_connection_t* c = connection();
-    if (!c)
-        return false;
-    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    if (!a)
-        return false;
-    const bool result = a->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(a);
-    return result;
+    return windowAttribute(window, [](const xcb_get_window_attributes_reply_t& a) {
+        return a.map_state == XCB_MAP_STATE_VIEWABLE;
+    });
 }
 
 bool hasBoundingShape(std::uint32_t window)

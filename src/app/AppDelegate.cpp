@@ -34,6 +34,9 @@ constexpr int rebuildDelayMs = 300;
 constexpr int pruneDelayMs = 20000;
 // The colour-scheme setting is read a little after it changed, once every writer is done.
 constexpr int schemeSettleMs = 150;
+// How long after a press on the top strip the tray menu may take to open, if it was a press on
+// our tray icon.
+constexpr int trayClickGraceMs = 150;
 
 // Calls `fn` with the configuration of lamp `id` in `s`.
 template <typename Settings, typename Fn>
@@ -123,7 +126,10 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     // Tray icon and its menu, filled each time it opens.
     statusMenuWidget = std::make_unique<QMenu>();
-    connect(statusMenuWidget.get(), &QMenu::aboutToShow, this, &AppDelegate::fillStatusMenu);
+    connect(statusMenuWidget.get(), &QMenu::aboutToShow, this, [this] {
+        ++statusMenuOpens;
+        fillStatusMenu();
+    });
     fillStatusMenu();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         statusItem = std::make_unique<QSystemTrayIcon>();
@@ -444,7 +450,14 @@ void AppDelegate::menuBarClicked()
     }
     if (QApplication::activePopupWidget())
         return;
+    // The tray icon is drawn by the panel, so a press on it looks like any press on the strip;
+    // it is ours when our tray menu opens right after it. Decide a moment later.
     const Vec2 at{pos.x() - frame.left(), y};
-    for (auto& [id, lamp] : lamps)
-        lamp.pendant->stepAside(at);
+    const int opensBefore = statusMenuOpens;
+    QTimer::singleShot(trayClickGraceMs, this, [this, at, opensBefore] {
+        if (statusMenuOpens != opensBefore || QApplication::activePopupWidget())
+            return;
+        for (auto& [id, lamp] : lamps)
+            lamp.pendant->stepAside(at);
+    });
 }

@@ -72,4 +72,5 @@ private:
     QTimer pruneWork;
     QTimer screensWork;
     bool menuLanguage = false;
+    int statusMenuOpens = 0;
 };

@@ -110,16 +110,15 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate()
 {
-    for (auto& [id, lamp] : lamps) {
-        lamp.pendant->teardown();
-        SystemUI::unregisterWindow(lamp.window->panel()->winId());
-        lamp.window->close();
-    }
+    for (auto& [id, lamp] : lamps)
+        tearDown(lamp);
 }
 
-QImage AppDelegate::menuBarIcon(double scale)
+void AppDelegate::tearDown(Lamp& lamp)
 {
-    return MenuBarIcon::image(scale);
+    lamp.pendant->teardown();
+    SystemUI::unregisterWindow(lamp.window->panel()->winId());
+    lamp.window->close();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -208,6 +207,11 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::activate()
 {
+    revealAll();
+}
+
+void AppDelegate::revealAll()
+{
     for (auto& [id, lamp] : lamps)
         lamp.pendant->reveal();
 }
@@ -244,10 +248,7 @@ void AppDelegate::rebuild(BuildReason reason, bool force)
          rebuildSteps(plans, existing, reason, force, s.autoHide && s.onboarded)) {
         auto found = lamps.find(step.id);
         if (step.tearDown && found != lamps.end()) {
-            Lamp& old = found->second;
-            old.pendant->teardown();
-            SystemUI::unregisterWindow(old.window->panel()->winId());
-            old.window->close();
+            tearDown(found->second);
             lamps.erase(found);
         }
         if (step.make) {
@@ -257,7 +258,8 @@ void AppDelegate::rebuild(BuildReason reason, bool force)
     }
     SystemUI::updateBar();
     updateWatching();
-    schedulePrune();
+    // A rebuild within the delay postpones the pruning.
+    pruneWork.start();
 }
 
 AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked)
@@ -302,11 +304,6 @@ void AppDelegate::updateWatching()
         shown = shown || !lamp.pendant->hidden();
     SystemUI::setActive(shown);
     PointerWatch::setPrecise(shown);
-}
-
-void AppDelegate::schedulePrune()
-{
-    pruneWork.start();
 }
 
 void AppDelegate::pushLiveValues()
@@ -412,8 +409,7 @@ void AppDelegate::run(const MenuItem& item)
         }
         break;
     case C::revealAll:
-        for (auto& [id, lamp] : lamps)
-            lamp.pendant->reveal();
+        revealAll();
         break;
     case C::newGourdlet: {
         const auto seed = std::int64_t(QRandomGenerator::system()->bounded(1, 1000000));

@@ -7,7 +7,6 @@
 #include "app/LampPlan.h"
 #include "app/StatusMenu.h"
 
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -42,19 +41,15 @@ public:
     // A second start of the program asked this one to come forward.
     void activate();
 
-    // The tray icon drawn in code.
-    static QImage menuBarIcon(double scale);
-
-    const std::map<LampID::Value, Lamp>& currentLamps() const { return lamps; }
-    // Runs a tray-menu item as if it had been chosen.
+private:
+    // Runs a tray-menu item.
     void run(const MenuItem& item);
     std::vector<MenuItem> statusMenu() const;
-
-private:
+    void revealAll();
+    void tearDown(Lamp& lamp);
     void rebuild(BuildReason reason, bool force);
     Lamp make(const LampPlan& plan, bool tucked);
     void updateWatching();
-    void schedulePrune();
     void settingsChanged();
     void pushLiveValues();
     void syncFromSystem();

@@ -420,7 +420,6 @@ void AppDelegate::run(const MenuItem& item)
         QCoreApplication::quit();
         break;
     case C::openSettings:
-    case C::checkForUpdates:
     case C::none:
         break;
     }

@@ -73,8 +73,6 @@ std::vector<MenuItem> statusMenuItems(const AppSettings& s, const StatusMenuOpti
         settings.shortcut = "Ctrl+,";
         items.push_back(settings);
     }
-    if (options.updates)
-        items.push_back(action(L("检查更新…", "Check for Updates…"), C::checkForUpdates));
     MenuItem quit = action(L("退出Gourdlet灯", "Quit Glowhook"), C::quit);
     quit.shortcut = "Ctrl+Q";
     items.push_back(quit);

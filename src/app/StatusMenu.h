@@ -12,16 +12,7 @@
 
 struct MenuItem {
     enum class Kind { action, separator, submenu };
-    enum class Command {
-        none,
-        flip,
-        revealAll,
-        toggleShown,
-        newGourdlet,
-        openSettings,
-        checkForUpdates,
-        quit
-    };
+    enum class Command { none, flip, revealAll, toggleShown, newGourdlet, openSettings, quit };
 
     Kind kind = Kind::action;
     QString title;
@@ -38,9 +29,9 @@ struct MenuItem {
 struct StatusMenuOptions {
     // How many lamps hang right now.
     int lamps = 0;
-    // Leave out what this build can't serve: the settings window and the updater.
+    // Whether there is a settings window to open. There is never an updater to check: the
+    // package manager updates the program.
     bool settings = false;
-    bool updates = false;
 };
 
 std::vector<MenuItem> statusMenuItems(const AppSettings& s, const StatusMenuOptions& options);

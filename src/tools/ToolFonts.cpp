@@ -1,0 +1,67 @@
+#include "tools/ToolFonts.h"
+
+#include <QFontDatabase>
+#include <QPaintDevice>
+#include <QStringList>
+
+#include <cstdio>
+#include <mutex>
+
+namespace ToolFonts {
+
+static const char* const fontFiles[] = {
+    "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
+    "/usr/share/fonts/opentype/inter/Inter-Medium.otf",
+    "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf",
+    "/usr/share/fonts/opentype/inter/Inter-Bold.otf",
+    "/usr/share/fonts/opentype/inter/InterDisplay-Regular.otf",
+    "/usr/share/fonts/opentype/inter/InterDisplay-Medium.otf",
+    "/usr/share/fonts/opentype/inter/InterDisplay-SemiBold.otf",
+    "/usr/share/fonts/opentype/inter/InterDisplay-Bold.otf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+};
+
+static void loadFonts()
+{
+    for (const char* file : fontFiles) {
+        if (QFontDatabase::addApplicationFont(QString::fromUtf8(file)) < 0)
+            std::fprintf(
+                stderr, "fonts: cannot load %s; its text falls back to the system's fonts\n", file);
+    }
+}
+
+static QFont::Weight qtWeight(Weight weight)
+{
+    switch (weight) {
+    case Weight::medium:
+        return QFont::Medium;
+    case Weight::semibold:
+        return QFont::DemiBold;
+    case Weight::bold:
+        return QFont::Bold;
+    case Weight::regular:
+        break;
+    }
+    return QFont::Normal;
+}
+
+QFont font(double size, Weight weight, const QPaintDevice& device, bool display)
+{
+    static std::once_flag loaded;
+    std::call_once(loaded, loadFonts);
+
+    QFont f;
+    f.setFamilies({display ? QStringLiteral("Inter Display") : QStringLiteral("Inter"),
+                   QStringLiteral("Noto Sans CJK SC")});
+    f.setWeight(qtWeight(weight));
+    // Point sizes are taken at the device's dpi; convert so `size` is in drawing units.
+    int dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 72;
+    f.setPointSizeF(size * 72.0 / dpi);
+    // Unhinted outlines scale with the canvas, so 1x and 2x renders agree.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+} // namespace ToolFonts

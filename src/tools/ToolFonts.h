@@ -1,0 +1,18 @@
+// The fonts the tool modes draw text with: Inter for the system font, Inter Display for the
+// display face, and Noto Sans CJK SC for Chinese, loaded from their files so a picture comes
+// out the same on every machine that has the README's packages.
+#pragma once
+
+#include <QFont>
+
+class QPaintDevice;
+
+namespace ToolFonts {
+
+enum class Weight { regular, medium, semibold, bold };
+
+// A font of `size` drawing units (points of the canvas the painter draws in, whatever the
+// device's dots per inch), in the system face or, with `display`, the display face.
+QFont font(double size, Weight weight, const QPaintDevice& device, bool display = false);
+
+} // namespace ToolFonts

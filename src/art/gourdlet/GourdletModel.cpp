@@ -1,6 +1,8 @@
 #include "art/gourdlet/GourdletModel.h"
 
 #include "art/RNG.h"
+#include "art/gourdlet/FloatMath.h"
+#include "art/gourdlet/Lanes.h"
 #include "model/RGBA.h"
 
 #include <algorithm>
@@ -84,28 +86,69 @@ float GourdletModel::body(const Float3& p) const
 
 GourdletModel::BodyParts GourdletModel::bodyParts(const Float3& p) const
 {
-    BodyParts parts;
-    parts.theta = std::atan2(p.x, p.z);
-    parts.A = (parts.theta + ribTwist * p.y) * float(ribs);
-    const float a = parts.A / kTwoPi;
-    int k = int(std::floor(a)) % ribs;
-    if (k < 0)
-        k += ribs;
-    parts.k = k;
-    parts.lobe = std::pow(std::fabs(std::sin(a * kPi)), ribSharp);
-    parts.r = std::sqrt(p.x * p.x + p.z * p.z);
-    return parts;
+    return bodyParts(p.x, p.y, p.z);
 }
 
 float GourdletModel::body(const Float3& p, const BodyParts& parts) const
 {
-    const float s = ribScales[size_t(parts.k)];
-    const float r = parts.r;
-    const float l = p.y > 0.0f ? p.y + dimpleTop * std::exp(-(r * r) / 0.085f)
-                               : p.y - dimpleBot * std::exp(-(r * r) / 0.05f);
-    const float R = (1.0f - p.y * bulgeLow) * (1.0f - ribDepth * (1.0f - s * parts.lobe));
-    return std::pow(std::fabs(r / R), e) + std::pow(std::fabs(l / b), e) - 1.0f;
+    return body(parts, p.y);
 }
+
+namespace {
+
+// ribScales[floor(a) mod ribs], negative values wrapping upward.
+float ribScaleAt(const std::vector<float>& scales, float floored)
+{
+    const int ribs = int(scales.size());
+    int k = int(floored) % ribs;
+    if (k < 0)
+        k += ribs;
+    return scales[size_t(k)];
+}
+
+Lanes::F8 ribScaleAt(const std::vector<float>& scales, const Lanes::F8& floored)
+{
+    Lanes::F8 out;
+    for (int i = 0; i < 8; ++i)
+        out.set(i, ribScaleAt(scales, floored[i]));
+    return out;
+}
+
+} // namespace
+
+template <class V>
+GourdletModel::Parts<V> GourdletModel::bodyParts(const V& x, const V& y, const V& z) const
+{
+    Parts<V> parts;
+    parts.theta = FloatMath::atan2(x, z);
+    parts.A = (parts.theta + V(ribTwist) * y) * V(float(ribs));
+    const V a = parts.A / V(kTwoPi);
+    parts.scale = ribScaleAt(ribScales, FloatMath::floor(a));
+    parts.lobe = FloatMath::pow(Lanes::abs(FloatMath::sin(a * V(kPi))), V(ribSharp));
+    parts.r = Lanes::sqrt(x * x + z * z);
+    return parts;
+}
+
+template <class V>
+V GourdletModel::body(const Parts<V>& parts, const V& y) const
+{
+    const V r = parts.r;
+    // Above the equator the stem's dimple pulls l up, below it the bottom's dimple down.
+    const auto upper = y > V(0.0f);
+    const V pull = FloatMath::exp(-(r * r) / Lanes::select(upper, V(0.085f), V(0.05f)));
+    const V l = Lanes::select(upper, y + V(dimpleTop) * pull, y - V(dimpleBot) * pull);
+    const V R = (V(1.0f) - y * V(bulgeLow)) * (V(1.0f) - V(ribDepth) * (V(1.0f) - parts.scale * parts.lobe));
+    return FloatMath::pow(Lanes::abs(r / R), V(e)) + FloatMath::pow(Lanes::abs(l / V(b)), V(e)) -
+           V(1.0f);
+}
+
+template GourdletModel::Parts<float> GourdletModel::bodyParts(const float&, const float&,
+                                                              const float&) const;
+template float GourdletModel::body(const Parts<float>&, const float&) const;
+template GourdletModel::Parts<Lanes::F8> GourdletModel::bodyParts(const Lanes::F8&,
+                                                                  const Lanes::F8&,
+                                                                  const Lanes::F8&) const;
+template Lanes::F8 GourdletModel::body(const Parts<Lanes::F8>&, const Lanes::F8&) const;
 
 float GourdletModel::inner(const Float3& p) const
 {
@@ -115,7 +158,7 @@ float GourdletModel::inner(const Float3& p) const
 Float3 GourdletModel::stemCenter(float y) const
 {
     const float t = std::clamp((y - y0()) / stemH, 0.0f, 1.0f);
-    const float bow = std::sin(t * kPi);
+    const float bow = FloatMath::sin(t * kPi);
     return {stemBendX * bow, 0.0f, stemBendZ * bow};
 }
 
@@ -127,9 +170,9 @@ float GourdletModel::stem(const Float3& p) const
     const Float3 c = stemCenter(p.y);
     const float hx = p.x - c.x;
     const float hz = p.z - c.z;
-    const float phi = std::atan2(hx, hz);
-    const float flare = t <= 0.0f ? 1.75f : 1.0f + 0.75f * std::exp(t / -0.1f);
-    const float ridge = 1.0f + 0.09f * std::cos(phi * float(stemRidges) + t * stemTwist);
+    const float phi = FloatMath::atan2(hx, hz);
+    const float flare = t <= 0.0f ? 1.75f : 1.0f + 0.75f * FloatMath::exp(t / -0.1f);
+    const float ridge = 1.0f + 0.09f * FloatMath::cos(phi * float(stemRidges) + t * stemTwist);
     const float radius = stemR * (1.0f - 0.22f * t) * flare * ridge;
     const float q = std::sqrt(hx * hx + hz * hz) / radius;
     return std::max(q * q - 1.0f, 25.0f * (p.y - y1()));
@@ -142,4 +185,40 @@ Float3 GourdletModel::grad(const Float3& p, Surface f) const
     const float dy = (this->*f)({p.x, p.y + h, p.z}) - (this->*f)({p.x, p.y - h, p.z});
     const float dz = (this->*f)({p.x, p.y, p.z + h}) - (this->*f)({p.x, p.y, p.z - h});
     return normalize({dx, dy, dz});
+}
+
+namespace {
+
+// The six points of a central difference with step 0.0015, as lanes 0-5 (6 and 7 repeat p),
+// each divided by `shrink` as inner() divides its argument.
+void differencePoints(const Float3& p, float shrink, Lanes::F8& x, Lanes::F8& y, Lanes::F8& z)
+{
+    constexpr float h = 0.0015f;
+    const Float3 points[8] = {{p.x + h, p.y, p.z}, {p.x - h, p.y, p.z}, {p.x, p.y + h, p.z},
+                              {p.x, p.y - h, p.z}, {p.x, p.y, p.z + h}, {p.x, p.y, p.z - h},
+                              p,                   p};
+    for (int i = 0; i < 8; ++i) {
+        const Float3 q = points[i] / shrink;
+        x.set(i, q.x);
+        y.set(i, q.y);
+        z.set(i, q.z);
+    }
+}
+
+} // namespace
+
+Float3 GourdletModel::bodyNormal(const Float3& p) const
+{
+    Lanes::F8 x, y, z;
+    differencePoints(p, 1.0f, x, y, z);
+    const Lanes::F8 f = body(bodyParts(x, y, z), y);
+    return normalize({f[0] - f[1], f[2] - f[3], f[4] - f[5]});
+}
+
+Float3 GourdletModel::innerNormal(const Float3& p) const
+{
+    Lanes::F8 x, y, z;
+    differencePoints(p, 1.0f - shell, x, y, z);
+    const Lanes::F8 f = body(bodyParts(x, y, z), y);
+    return normalize({f[0] - f[1], f[2] - f[3], f[4] - f[5]});
 }

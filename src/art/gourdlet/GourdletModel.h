@@ -47,16 +47,23 @@ struct GourdletModel {
     float body(const Float3& p) const;
 
     // The pieces of body(p) that shading needs too: azimuth, rib phase A (radians times ribs),
-    // rib index, lobe profile and horizontal radius. body(p) == body(p, bodyParts(p)).
-    struct BodyParts {
-        float theta = 0;
-        float A = 0;
-        int k = 0;
-        float lobe = 0;
-        float r = 0;
+    // the rib's size factor, lobe profile and horizontal radius. body(p) == body(p, bodyParts(p)).
+    template <class V>
+    struct Parts {
+        V theta = 0;
+        V A = 0;
+        V scale = 0;
+        V lobe = 0;
+        V r = 0;
     };
+    using BodyParts = Parts<float>;
     BodyParts bodyParts(const Float3& p) const;
     float body(const Float3& p, const BodyParts& parts) const;
+    // The same for float or for eight points at once (Lanes::F8), lane for lane the same bits.
+    template <class V>
+    Parts<V> bodyParts(const V& x, const V& y, const V& z) const;
+    template <class V>
+    V body(const Parts<V>& parts, const V& y) const;
     float inner(const Float3& p) const;
     float stem(const Float3& p) const;
 
@@ -66,6 +73,9 @@ struct GourdletModel {
     // Outward normal of one of the three surfaces by central differences.
     using Surface = float (GourdletModel::*)(const Float3&) const;
     Float3 grad(const Float3& p, Surface f) const;
+    // The same as grad(p, &body) and grad(p, &inner), with the six evaluations side by side.
+    Float3 bodyNormal(const Float3& p) const;
+    Float3 innerNormal(const Float3& p) const;
 
     bool operator==(const GourdletModel&) const = default;
 };

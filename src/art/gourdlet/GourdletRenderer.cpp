@@ -5,6 +5,7 @@
 #include "art/Image.h"
 #include "art/Math.h"
 #include "art/Paths.h"
+#include "art/gourdlet/FloatMath.h"
 #include "art/gourdlet/GourdletTrace.h"
 
 #include <algorithm>
@@ -49,9 +50,9 @@ void writeColour(uchar* px, const Float3& sum, float alpha)
         const Float3 c(clamp(sum.x / 9.0f / alpha, 0.0f, 1.0f),
                        clamp(sum.y / 9.0f / alpha, 0.0f, 1.0f),
                        clamp(sum.z / 9.0f / alpha, 0.0f, 1.0f));
-        px[0] = toByte(alpha * std::pow(c.x, kInvGamma));
-        px[1] = toByte(alpha * std::pow(c.y, kInvGamma));
-        px[2] = toByte(alpha * std::pow(c.z, kInvGamma));
+        px[0] = toByte(alpha * FloatMath::pow(c.x, kInvGamma));
+        px[1] = toByte(alpha * FloatMath::pow(c.y, kInvGamma));
+        px[2] = toByte(alpha * FloatMath::pow(c.z, kInvGamma));
     } else {
         px[0] = px[1] = px[2] = 0;
     }
@@ -70,9 +71,9 @@ void writeHot(uchar* px, const Float3& sum)
     const float gain = std::min(alpha / std::max(m, 0.0001f), 1.0f);
     const Float3 c(clamp(h.x * gain / alpha, 0.0f, 1.0f), clamp(h.y * gain / alpha, 0.0f, 1.0f),
                    clamp(h.z * gain / alpha, 0.0f, 1.0f));
-    px[0] = toByte(alpha * std::pow(c.x, kInvGamma));
-    px[1] = toByte(alpha * std::pow(c.y, kInvGamma));
-    px[2] = toByte(alpha * std::pow(c.z, kInvGamma));
+    px[0] = toByte(alpha * FloatMath::pow(c.x, kInvGamma));
+    px[1] = toByte(alpha * FloatMath::pow(c.y, kInvGamma));
+    px[2] = toByte(alpha * FloatMath::pow(c.z, kInvGamma));
     px[3] = uchar(int(alpha * 255.0f));
 }
 

@@ -2,6 +2,8 @@
 
 #include "art/Dispatch.h"
 #include "art/Math.h"
+#include "art/gourdlet/FloatMath.h"
+#include "art/gourdlet/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,12 +53,22 @@ Float3 splat(float v)
 
 } // namespace
 
+namespace {
+
+template <class V>
+V hashAt(const V& x, const V& y, const V& z)
+{
+    const V v = FloatMath::sin(V(74.7f) * z + (V(127.1f) * x + V(311.7f) * y)) * V(43758.547f);
+    return v - FloatMath::floor(v);
+}
+
+} // namespace
+
 namespace GourdletRenderer {
 
 float hash3(const Float3& p)
 {
-    const float v = std::sin(74.7f * p.z + (127.1f * p.x + 311.7f * p.y)) * 43758.547f;
-    return v - std::floor(v);
+    return hashAt(p.x, p.y, p.z);
 }
 
 float vnoise(const Float3& p)
@@ -79,9 +91,9 @@ namespace GourdletTrace {
 
 float vnoise(const Float3& p, NoiseMemo& memo)
 {
-    const float ix = std::floor(p.x);
-    const float iy = std::floor(p.y);
-    const float iz = std::floor(p.z);
+    const float ix = FloatMath::floor(p.x);
+    const float iy = FloatMath::floor(p.y);
+    const float iz = FloatMath::floor(p.z);
     const float fx = p.x - ix;
     const float fy = p.y - iy;
     const float fz = p.z - iz;
@@ -89,18 +101,19 @@ float vnoise(const Float3& p, NoiseMemo& memo)
     const float wy = fy * fy * (3.0f - 2.0f * fy);
     const float wz = fz * fz * (3.0f - 2.0f * fz);
     if (!(ix == memo.ix && iy == memo.iy && iz == memo.iz)) {
-        using GourdletRenderer::hash3;
         memo.ix = ix;
         memo.iy = iy;
         memo.iz = iz;
-        memo.h[0] = hash3({ix, iy, iz});
-        memo.h[1] = hash3({ix + 1, iy, iz});
-        memo.h[2] = hash3({ix, iy + 1, iz});
-        memo.h[3] = hash3({ix + 1, iy + 1, iz});
-        memo.h[4] = hash3({ix, iy, iz + 1});
-        memo.h[5] = hash3({ix + 1, iy, iz + 1});
-        memo.h[6] = hash3({ix, iy + 1, iz + 1});
-        memo.h[7] = hash3({ix + 1, iy + 1, iz + 1});
+        // The eight corners, x fastest, hashed side by side.
+        Lanes::F8 cx, cy, cz;
+        for (int c = 0; c < 8; ++c) {
+            cx.set(c, c & 1 ? ix + 1 : ix);
+            cy.set(c, c & 2 ? iy + 1 : iy);
+            cz.set(c, c & 4 ? iz + 1 : iz);
+        }
+        const Lanes::F8 h = hashAt(cx, cy, cz);
+        for (int c = 0; c < 8; ++c)
+            memo.h[c] = h[c];
     }
     const float* h = memo.h;
     const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
@@ -322,8 +335,8 @@ Scene::Scene(const GourdletModel& model, const CarveMask& mask, const Bounds& bo
     : model(model)
     , mask(mask)
     , bounds(bounds)
-    , cosA(std::cos(yaw))
-    , sinA(std::sin(yaw))
+    , cosA(FloatMath::cos(yaw))
+    , sinA(FloatMath::sin(yaw))
 {
     const Float3 mid = linear(theme.mid());
     coreLin = linear(theme.core());
@@ -392,7 +405,7 @@ struct Ray {
 
 float cutAt(const Scene& s, const Float3& q)
 {
-    return CarveMask::sample(s.mask.cut, std::atan2(q.x, q.z), -q.y / s.model.b);
+    return CarveMask::sample(s.mask.cut, FloatMath::atan2(q.x, q.z), -q.y / s.model.b);
 }
 
 // inner(q) > 0: the hollow's wall has been reached.
@@ -410,7 +423,8 @@ bool innerPositive(const Scene& s, const Float3& q)
 Sample cutWall(const Scene& s, Scratch& scr, const Float3& Q, const Float3& Nv)
 {
     const GourdletModel& m = s.model;
-    const float depth = clamp(-m.body(Q) / (1.0f - std::pow(1.0f - m.shell, m.e)), 0.0f, 1.0f);
+    const float depth =
+        clamp(-m.body(Q) / (1.0f - FloatMath::pow(1.0f - m.shell, m.e)), 0.0f, 1.0f);
     const float fibre =
         0.25f * vn(scr.noise[siteFibre], 30.0f * Q.x, 90.0f * Q.y, 30.0f * Q.z) + 0.75f;
     const float ndl = std::max(0.0f, dot(s.L1, Nv));
@@ -419,7 +433,7 @@ Sample cutWall(const Scene& s, Scratch& scr, const Float3& Q, const Float3& Nv)
         Float3(fibre * (0.25f * ndl * C1.x + 0.35f), 0.72f * fibre * (0.25f * ndl * C1.y + 0.33f),
                0.3f * fibre * (0.25f * ndl * C1.z + 0.3f)) *
         fade;
-    const float K = 2.6f * std::pow(depth, 1.4f) + 0.6f;
+    const float K = 2.6f * FloatMath::pow(depth, 1.4f) + 0.6f;
     const Float3 glow = s.glowMix * Float3(fibre, 0.72f * fibre, 0.3f * fibre) * K;
     Sample out;
     out.unlit = unlit;
@@ -444,7 +458,7 @@ Sample hollow(const Scene& s, Scratch& scr, const Ray& ray, float t)
         const float spread = (Q.x * Q.x + Q.z * Q.z) / 0.0025f + dy * dy / 0.012f;
         // Far from the flame the exponential is exactly zero in floats; skip computing it.
         if (s.plain || spread < 110.0f)
-            flame += 0.01f * std::exp(-spread);
+            flame += 0.01f * FloatMath::exp(-spread);
         if (-m.b < Q.y && Q.y < candleTop && Q.x * Q.x + Q.z * Q.z < 0.0169f) {
             const float B = Q.y > candleTop - 0.012f
                                 ? 3.5f
@@ -454,7 +468,7 @@ Sample hollow(const Scene& s, Scratch& scr, const Ray& ray, float t)
             break;
         }
         if (innerPositive(s, Q)) {
-            const Float3 Ni = m.grad(Q, &GourdletModel::inner);
+            const Float3 Ni = m.innerNormal(Q);
             const Float3 v = Float3(0.0f, fy, 0.0f) - Q;
             const float dist = length(v);
             const float ndl = std::max(0.15f, dot(v / dist, -Ni));
@@ -488,11 +502,13 @@ Sample carved(const Scene& s, Scratch& scr, const Ray& ray, float t, const Float
     return hollow(s, scr, ray, t);
 }
 
-Sample skin(const Scene& s, Scratch& scr, const Float3& P, const Float3& n, float A, int k,
-            float lobe, float r, float theta)
+Sample skin(const Scene& s, Scratch& scr, const Float3& P, const Float3& n,
+            const GourdletModel::BodyParts& parts)
 {
     const GourdletModel& m = s.model;
-    const float groove = 1.0f - std::min(m.ribScales[size_t(k)] * lobe, 1.0f);
+    const float A = parts.A;
+    const float r = parts.r;
+    const float groove = 1.0f - std::min(parts.scale * parts.lobe, 1.0f);
     const float hN = P.y / m.b;
 
     const float stA = vn(scr.noise[siteStreakA], 7.0f * A, 2.5f * hN, 0.3f);
@@ -538,9 +554,9 @@ Sample skin(const Scene& s, Scratch& scr, const Float3& P, const Float3& n, floa
     const float ground = 0.5f - 0.5f * N.y;
 
     const float ao = (1.0f - 0.62f * groove) * (1.0f - 0.35f * top);
-    const float gl = CarveMask::sample(s.mask.glow, theta, -hN);
+    const float gl = CarveMask::sample(s.mask.glow, parts.theta, -hN);
     const float spec =
-        ao * (0.3f * stA + 0.7f) * (0.55f * std::pow(h, 70.0f) + 0.06f * std::pow(h, 12.0f));
+        ao * (0.3f * stA + 0.7f) * (0.55f * FloatMath::pow(h, 70.0f) + 0.06f * FloatMath::pow(h, 12.0f));
 
     const Float3 light = 0.25f * ao * d3 * C3 + ao * (sky * skyColor + ground * groundColor) +
                          ao * d2 * C2 + (0.75f + 0.25f * ao) * d1 * C1;
@@ -562,10 +578,10 @@ Sample stemSample(const Scene& s, Scratch& scr, const Float3& P)
     const GourdletModel& m = s.model;
     const float t = (P.y - m.y0()) / m.stemH;
     const float tc = clamp(t, 0.0f, 1.0f);
-    const float bow = std::sin(tc * kPi);
+    const float bow = FloatMath::sin(tc * kPi);
     const float bx = m.stemBendX * bow;
     const float bz = m.stemBendZ * bow;
-    const float phi = std::atan2(P.x - bx, P.z - bz);
+    const float phi = FloatMath::atan2(P.x - bx, P.z - bz);
     const bool flatTop = P.y > m.y1() - 0.004f;
 
     const Float3 N = flatTop ? Float3(0.0f, 1.0f, 0.0f) : s.toView(m.grad(P, &GourdletModel::stem));
@@ -574,7 +590,7 @@ Sample stemSample(const Scene& s, Scratch& scr, const Float3& P)
         const float dx = P.x - bx;
         const float dz = P.z - bz;
         const float rings =
-            0.25f * std::sin(25.0f * std::sqrt(dx * dx + dz * dz) / m.stemR) + 0.75f;
+            0.25f * FloatMath::sin(25.0f * std::sqrt(dx * dx + dz * dz) / m.stemR) + 0.75f;
         base = Float3(0.55f, 0.45f, 0.28f) * rings *
                (0.3f * vn(scr.noise[siteStemTop], 60.0f * P) + 0.8f);
     } else {
@@ -590,7 +606,7 @@ Sample stemSample(const Scene& s, Scratch& scr, const Float3& P)
     const float d3 = std::max(0.0f, dot(s.L3, N));
     const float hemi = 0.5f * N.y + 0.5f;
     const float ao = std::min(3.0f * t + 0.3f, 1.0f) * 0.4f + 0.6f;
-    const float spec = 0.08f * std::pow(std::max(0.0f, dot(N, s.H1)), 18.0f);
+    const float spec = 0.08f * FloatMath::pow(std::max(0.0f, dot(N, s.H1)), 18.0f);
 
     Sample out;
     out.unlit =
@@ -672,10 +688,10 @@ Sample shadeHit(const Scene& s, Scratch& scr, const Ray& ray, float tHit)
     if (!(P.y <= m.y0() - 0.02f || bodyValue + 0.02f <= stemValue))
         return stemSample(s, scr, P);
 
-    const Float3 n = m.grad(P, &GourdletModel::body);
+    const Float3 n = m.bodyNormal(P);
     if (CarveMask::sample(s.mask.cut, parts.theta, -P.y / m.b) > 0.5f)
         return carved(s, scr, ray, tHit, s.toView(n));
-    return skin(s, scr, P, n, parts.A, parts.k, parts.lobe, parts.r, parts.theta);
+    return skin(s, scr, P, n, parts);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Speed of the gourd renderer and the sprite cache: one frame of the default gourd (seed 11,
 // classic, orange, candle, size 104) at scale 2 with the march's steps per ray, and the whole
-// 41-frame set with an empty cache (cold) and a full one (warm), in wall time.
+// 41-frame set with an empty cache (cold) and a full one (warm), in wall time and CPU seconds
+// of the whole process; centre_s is when the front view reached the main thread.
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/GourdletRenderer.h"
 #include "art/gourdlet/GourdletSprites.h"
@@ -120,15 +121,19 @@ void clearCache()
 void BM_FrameSetCold(benchmark::State& state)
 {
     double centre = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         clearCache();
         state.ResumeTiming();
         double total = 0;
+        const double cpuBefore = processCpu();
         centre = runSet(total);
+        cpu += processCpu() - cpuBefore;
         state.SetIterationTime(total);
     }
     state.counters["centre_s"] = centre;
+    state.counters["cpu_s"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_FrameSetCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -149,14 +149,37 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
         const int pxEnd = W * (piece + 1) / pieces;
         Scratch scratch;
         Counters& counters = scratch.counters;
-        for (int px = pxBegin; px < pxEnd; ++px) {
-            Float3 U, L, Hs;
-            float As = 0;
-            for (int j = 0; j < 3; ++j) {
-                const float Y = top - (oy + float(row) + (float(j) + 0.5f) / 3.0f) / ks;
-                for (int i = 0; i < 3; ++i) {
-                    const float X = (ox + float(px) + (float(i) + 0.5f) / 3.0f) / ks - 1.22f;
-                    const GourdletRenderer::Sample s = trace(scene, X, Y, scratch);
+        // A few pixels at a time: march their rays, bisect the hits eight side by side, shade
+        // them, then sum each pixel's nine samples in their fixed order.
+        constexpr int chunk = 16;
+        RayHit rays[chunk * 9];
+        bool hit[chunk * 9];
+        RayHit* hits[chunk * 9];
+        GourdletRenderer::Sample samples[chunk * 9];
+        for (int px0 = pxBegin; px0 < pxEnd; px0 += chunk) {
+            const int px1 = std::min(px0 + chunk, pxEnd);
+            int hitCount = 0;
+            for (int px = px0; px < px1; ++px) {
+                for (int j = 0; j < 3; ++j) {
+                    const float Y = top - (oy + float(row) + (float(j) + 0.5f) / 3.0f) / ks;
+                    for (int i = 0; i < 3; ++i) {
+                        const float X = (ox + float(px) + (float(i) + 0.5f) / 3.0f) / ks - 1.22f;
+                        const int r = (px - px0) * 9 + j * 3 + i;
+                        hit[r] = march(scene, X, Y, rays[r], counters);
+                        if (hit[r])
+                            hits[hitCount++] = &rays[r];
+                    }
+                }
+            }
+            for (int k = 0; k < hitCount; k += 8)
+                bisect(scene, hits + k, std::min(8, hitCount - k), counters);
+            for (int r = 0; r < (px1 - px0) * 9; ++r)
+                samples[r] = hit[r] ? shade(scene, rays[r], scratch) : GourdletRenderer::Sample{};
+            for (int px = px0; px < px1; ++px) {
+                Float3 U, L, Hs;
+                float As = 0;
+                for (int k = 0; k < 9; ++k) {
+                    const GourdletRenderer::Sample& s = samples[(px - px0) * 9 + k];
                     if (s.alpha > 0.0f) {
                         U += GourdletRenderer::aces(0.95f * s.unlit) * s.alpha;
                         L += GourdletRenderer::aces(1.05f * s.lit) * s.alpha;
@@ -164,12 +187,12 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
                         As += s.alpha;
                     }
                 }
+                const float alpha = clamp(As / 9.0f, 0.0f, 1.0f);
+                const qsizetype at = row * stride + 4 * px;
+                writeColour(unlitBits + at, U, alpha);
+                writeColour(litBits + at, L, alpha);
+                writeHot(hotBits + at, Hs);
             }
-            const float alpha = clamp(As / 9.0f, 0.0f, 1.0f);
-            const qsizetype at = row * stride + 4 * px;
-            writeColour(unlitBits + at, U, alpha);
-            writeColour(litBits + at, L, alpha);
-            writeHot(hotBits + at, Hs);
         }
         if (options.counters) {
             std::lock_guard lock(totalsLock);

@@ -396,13 +396,6 @@ bool Scene::insideInner(const Float3& q) const
 
 namespace {
 
-struct Ray {
-    Float3 O;
-    Float3 D;
-    float t1 = 0;
-    Float3 at(float t) const { return {O.x + D.x * t, O.y + D.y * t, O.z + D.z * t}; }
-};
-
 float cutAt(const Scene& s, const Float3& q)
 {
     return CarveMask::sample(s.mask.cut, FloatMath::atan2(q.x, q.z), -q.y / s.model.b);
@@ -696,12 +689,11 @@ Sample shadeHit(const Scene& s, Scratch& scr, const Ray& ray, float tHit)
 
 } // namespace
 
-Sample trace(const Scene& s, float X, float Y, Scratch& scr)
+bool march(const Scene& s, float X, float Y, RayHit& hit, Counters& c)
 {
-    Counters& c = scr.counters;
     ++c.rays;
     const Float3 view(X, Y * cosPitch + 2.2f * sinPitch, -Y * sinPitch + 2.2f * cosPitch);
-    Ray ray;
+    Ray& ray = hit.ray;
     ray.O = {view.x * s.cosA - view.z * s.sinA, view.y, view.x * s.sinA + view.z * s.cosA};
     ray.D = {cosPitch * s.sinA, -sinPitch, -cosPitch * s.cosA};
 
@@ -709,7 +701,7 @@ Sample trace(const Scene& s, float X, float Y, Scratch& scr)
     const float n = dot(ray.O, ray.O) - 1.2544f;
     const float disc = m * m - n;
     if (disc < 0.0f)
-        return {};
+        return false;
     const float root = std::sqrt(disc);
     const float t0 = std::max(-m - root, 0.0f);
     ray.t1 = root - m;
@@ -719,7 +711,7 @@ Sample trace(const Scene& s, float X, float Y, Scratch& scr)
     float tA = 0;
     float tB = 0;
     if (!s.plain && !window(s.bounds, ray, tA, tB))
-        return {};
+        return false;
     const auto inside = [&](float at) {
         if (!s.plain && (at < tA || at > tB))
             return false;
@@ -733,25 +725,79 @@ Sample trace(const Scene& s, float X, float Y, Scratch& scr)
         tOut = t;
         const bool wasInside = in;
         if (tOut >= ray.t1)
-            return {};
+            return false;
         if (!s.plain && !wasInside && tOut > tB)
-            return {};
+            return false;
         t += 0.012f;
         ++c.steps;
         in = inside(t);
         if (in && !wasInside)
             break;
     }
-    float lo = tOut;
-    float hi = t;
-    for (int i = 0; i < 12; ++i) {
-        const float mid = (lo + hi) * 0.5f;
-        if (inside(mid))
-            hi = mid;
-        else
-            lo = mid;
+    hit.lo = tOut;
+    hit.hi = t;
+    return true;
+}
+
+void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
+{
+    if (s.plain) {
+        for (int k = 0; k < count; ++k) {
+            RayHit& h = *hits[k];
+            for (int i = 0; i < 12; ++i) {
+                const float mid = (h.lo + h.hi) * 0.5f;
+                if (s.insideScene(h.ray.at(mid), c))
+                    h.hi = mid;
+                else
+                    h.lo = mid;
+            }
+        }
+        return;
     }
-    return shadeHit(s, scr, ray, hi);
+    using Lanes::F8;
+    // Unused lanes repeat the first hit.
+    F8 ox, oy, oz, dx, dy, dz, lo, hi;
+    for (int i = 0; i < 8; ++i) {
+        const RayHit& h = *hits[i < count ? i : 0];
+        ox.set(i, h.ray.O.x);
+        oy.set(i, h.ray.O.y);
+        oz.set(i, h.ray.O.z);
+        dx.set(i, h.ray.D.x);
+        dy.set(i, h.ray.D.y);
+        dz.set(i, h.ray.D.z);
+        lo.set(i, h.lo);
+        hi.set(i, h.hi);
+    }
+    const GourdletModel& m = s.model;
+    for (int step = 0; step < 12; ++step) {
+        const F8 mid = (lo + hi) * F8(0.5f);
+        const F8 qx = ox + dx * mid;
+        const F8 qy = oy + dy * mid;
+        const F8 qz = oz + dz * mid;
+        const F8 body = m.body(m.bodyParts(qx, qy, qz), qy);
+        c.evaluations += uint64_t(count);
+        F8 inside = Lanes::select(body < F8(0.0f), F8(1.0f), F8(0.0f));
+        // The stem, only where its bounds leave it possible.
+        for (int i = 0; i < count; ++i) {
+            if (inside[i] != 0.0f)
+                continue;
+            const Float3 q(qx[i], qy[i], qz[i]);
+            if (stemNegative(m, s.bounds, q, c))
+                inside.set(i, 1.0f);
+        }
+        const Lanes::I8 in = inside != F8(0.0f);
+        hi = Lanes::select(in, mid, hi);
+        lo = Lanes::select(in, lo, mid);
+    }
+    for (int i = 0; i < count; ++i) {
+        hits[i]->lo = lo[i];
+        hits[i]->hi = hi[i];
+    }
+}
+
+Sample shade(const Scene& s, const RayHit& hit, Scratch& scr)
+{
+    return shadeHit(s, scr, hit.ray, hit.hi);
 }
 
 } // namespace GourdletTrace

@@ -174,8 +174,28 @@ struct Scene {
     }
 };
 
-// One ray for the view-plane point (X, Y) in model units.
-GourdletRenderer::Sample trace(const Scene& scene, float X, float Y, Scratch& scratch);
+struct Ray {
+    Float3 O;
+    Float3 D;
+    float t1 = 0; // where it leaves the bounding sphere
+    Float3 at(float t) const { return {O.x + D.x * t, O.y + D.y * t, O.z + D.z * t}; }
+};
+
+// A ray for the view-plane point (X, Y) in model units and, once it has met the surface, the
+// last step outside (lo) and the first inside (hi), narrowed to the hit by bisect().
+struct RayHit {
+    Ray ray;
+    float lo = 0;
+    float hi = 0;
+};
+
+// Marches the ray in fixed steps; false when it misses the gourd.
+bool march(const Scene& scene, float X, float Y, RayHit& hit, Counters& counters);
+// The twelve bisections of up to eight hits, side by side (one at a time for a plain scene,
+// with the same result).
+void bisect(const Scene& scene, RayHit* const* hits, int count, Counters& counters);
+// The colours of a bisected hit.
+GourdletRenderer::Sample shade(const Scene& scene, const RayHit& hit, Scratch& scratch);
 
 // Value noise through a memo; the same value as GourdletRenderer::vnoise.
 float vnoise(const Float3& p, NoiseMemo& memo);

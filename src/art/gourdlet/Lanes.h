@@ -3,167 +3,163 @@
 // scalar code does (no fused multiply-add, no approximations), so a lane's result is bit for
 // bit what the same function gives for one float.
 //
-// Lanes::F8 and D8 hold eight floats and eight doubles, I8 eight 32-bit integers (also the masks of
-// float comparisons), U8 eight 64-bit integers (the bits of doubles), M8 the masks of double
-// comparisons. The scalar counterparts are float, double, int32_t, uint64_t and bool; the
-// helpers below have overloads for both, so one template serves either.
+// Lanes::F8 and D8 hold eight floats and eight doubles, I8 eight 32-bit integers (also the
+// masks of float comparisons), U8 eight 64-bit integers (the bits of doubles), M8 the masks of
+// double comparisons. The scalar counterparts are float, double, int32_t, uint64_t and bool;
+// the helpers below have overloads for both, so one template serves either. Built on SSE2,
+// which every x86-64 processor has.
 #pragma once
+
+#include <emmintrin.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE__)
-#include <immintrin.h>
-#endif
-
-namespace LanesDetail {
-typedef float VF __attribute__((vector_size(32)));
-typedef int32_t VI __attribute__((vector_size(32)));
-typedef double VD __attribute__((vector_size(64)));
-typedef int64_t VM __attribute__((vector_size(64)));
-typedef uint64_t VU __attribute__((vector_size(64)));
-} // namespace LanesDetail
 
 namespace Lanes {
 
-// The vector types are wrapped in structures so that they pass through functions the same way
-// whatever instruction set the compiler targets.
 struct I8 {
-    LanesDetail::VI v;
+    __m128i v[2];
     I8() = default;
-    I8(int32_t s)
-        : v(LanesDetail::VI{} + s)
+    I8(int32_t s) { v[0] = v[1] = _mm_set1_epi32(s); }
+    int32_t operator[](int i) const
     {
+        alignas(16) int32_t out[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), v[0]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), v[1]);
+        return out[i];
     }
-    explicit I8(LanesDetail::VI v)
-        : v(v)
-    {
-    }
-    int32_t operator[](int i) const { return v[i]; }
 };
 
 struct F8 {
-    LanesDetail::VF v;
+    __m128 v[2];
     F8() = default;
-    F8(float s)
-        : v(LanesDetail::VF{} + s)
-    {
-    }
-    explicit F8(LanesDetail::VF v)
-        : v(v)
-    {
-    }
-    float operator[](int i) const { return v[i]; }
-    void set(int i, float x) { v[i] = x; }
+    F8(float s) { v[0] = v[1] = _mm_set1_ps(s); }
+    float operator[](int i) const { return v[i >> 2][i & 3]; }
+    void set(int i, float x) { v[i >> 2][i & 3] = x; }
 };
 
 struct M8 {
-    LanesDetail::VM v;
-    explicit M8(LanesDetail::VM v)
-        : v(v)
-    {
-    }
+    __m128d v[4];
 };
 
 struct U8 {
-    LanesDetail::VU v;
+    __m128i v[4];
     U8() = default;
-    U8(uint64_t s)
-        : v(LanesDetail::VU{} + s)
-    {
-    }
-    explicit U8(LanesDetail::VU v)
-        : v(v)
-    {
-    }
+    U8(uint64_t s) { v[0] = v[1] = v[2] = v[3] = _mm_set1_epi64x(int64_t(s)); }
+    uint64_t operator[](int i) const { return uint64_t(v[i >> 1][i & 1]); }
 };
 
 struct D8 {
-    LanesDetail::VD v;
+    __m128d v[4];
     D8() = default;
-    D8(double s)
-        : v(LanesDetail::VD{} + s)
-    {
-    }
-    explicit D8(LanesDetail::VD v)
-        : v(v)
-    {
-    }
-    double operator[](int i) const { return v[i]; }
+    D8(double s) { v[0] = v[1] = v[2] = v[3] = _mm_set1_pd(s); }
+    double operator[](int i) const { return v[i >> 1][i & 1]; }
+    void set(int i, double x) { v[i >> 1][i & 1] = x; }
 };
 
-// Arithmetic and comparisons, lane by lane.
-#define LANES_ARITHMETIC(T)                                                                        \
-    inline T operator+(const T& a, const T& b) { return T(a.v + b.v); }                           \
-    inline T operator-(const T& a, const T& b) { return T(a.v - b.v); }                           \
-    inline T operator*(const T& a, const T& b) { return T(a.v * b.v); }                           \
-    inline T operator-(const T& a) { return T(-a.v); }
-LANES_ARITHMETIC(F8)
-LANES_ARITHMETIC(D8)
-LANES_ARITHMETIC(I8)
-LANES_ARITHMETIC(U8)
-#undef LANES_ARITHMETIC
+#define LANES_OP(T, n, op, fn)                                                                    \
+    inline T operator op(const T& a, const T& b)                                                   \
+    {                                                                                              \
+        T r;                                                                                       \
+        _Pragma("GCC unroll 4") for (int i = 0; i < n; ++i)                                      \
+            r.v[i] = fn(a.v[i], b.v[i]);                                                           \
+        return r;                                                                                  \
+    }
+LANES_OP(F8, 2, +, _mm_add_ps)
+LANES_OP(F8, 2, -, _mm_sub_ps)
+LANES_OP(F8, 2, *, _mm_mul_ps)
+LANES_OP(F8, 2, /, _mm_div_ps)
+LANES_OP(D8, 4, +, _mm_add_pd)
+LANES_OP(D8, 4, -, _mm_sub_pd)
+LANES_OP(D8, 4, *, _mm_mul_pd)
+LANES_OP(D8, 4, /, _mm_div_pd)
+LANES_OP(U8, 4, +, _mm_add_epi64)
+LANES_OP(U8, 4, -, _mm_sub_epi64)
+LANES_OP(U8, 4, &, _mm_and_si128)
+LANES_OP(U8, 4, |, _mm_or_si128)
+LANES_OP(M8, 4, &, _mm_and_pd)
+LANES_OP(I8, 2, &, _mm_and_si128)
+LANES_OP(I8, 2, |, _mm_or_si128)
+#undef LANES_OP
 
-inline F8 operator/(const F8& a, const F8& b)
-{
-    return F8(a.v / b.v);
-}
-inline D8 operator/(const D8& a, const D8& b)
-{
-    return D8(a.v / b.v);
-}
-
-#define LANES_COMPARE(T, Mask)                                                                     \
-    inline Mask operator<(const T& a, const T& b) { return Mask(a.v < b.v); }                     \
-    inline Mask operator>(const T& a, const T& b) { return Mask(a.v > b.v); }                     \
-    inline Mask operator<=(const T& a, const T& b) { return Mask(a.v <= b.v); }                   \
-    inline Mask operator>=(const T& a, const T& b) { return Mask(a.v >= b.v); }                   \
-    inline Mask operator==(const T& a, const T& b) { return Mask(a.v == b.v); }                   \
-    inline Mask operator!=(const T& a, const T& b) { return Mask(a.v != b.v); }
-LANES_COMPARE(F8, I8)
-LANES_COMPARE(D8, M8)
-LANES_COMPARE(U8, M8)
+// Float comparisons give I8 masks, double comparisons M8 masks.
+#define LANES_COMPARE(op, fs, fd)                                                                  \
+    inline I8 operator op(const F8& a, const F8& b)                                                \
+    {                                                                                              \
+        I8 r;                                                                                      \
+        _Pragma("GCC unroll 2") for (int i = 0; i < 2; ++i)                                      \
+            r.v[i] = _mm_castps_si128(fs(a.v[i], b.v[i]));                                         \
+        return r;                                                                                  \
+    }                                                                                              \
+    inline M8 operator op(const D8& a, const D8& b)                                                \
+    {                                                                                              \
+        M8 r;                                                                                      \
+        _Pragma("GCC unroll 4") for (int i = 0; i < 4; ++i)                                      \
+            r.v[i] = fd(a.v[i], b.v[i]);                                                           \
+        return r;                                                                                  \
+    }
+LANES_COMPARE(<, _mm_cmplt_ps, _mm_cmplt_pd)
+LANES_COMPARE(>, _mm_cmpgt_ps, _mm_cmpgt_pd)
+LANES_COMPARE(<=, _mm_cmple_ps, _mm_cmple_pd)
+LANES_COMPARE(>=, _mm_cmpge_ps, _mm_cmpge_pd)
+LANES_COMPARE(==, _mm_cmpeq_ps, _mm_cmpeq_pd)
+LANES_COMPARE(!=, _mm_cmpneq_ps, _mm_cmpneq_pd)
 #undef LANES_COMPARE
 
-inline I8 operator&(const I8& a, const I8& b)
+// Negation flips the sign bit, as scalar negation does (0 - a would turn -0 into +0).
+inline F8 operator-(const F8& a)
 {
-    return I8(a.v & b.v);
+    F8 r;
+    #pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i)
+        r.v[i] = _mm_xor_ps(a.v[i], _mm_set1_ps(-0.0f));
+    return r;
 }
-inline I8 operator|(const I8& a, const I8& b)
+inline D8 operator-(const D8& a)
 {
-    return I8(a.v | b.v);
+    D8 r;
+    #pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = _mm_xor_pd(a.v[i], _mm_set1_pd(-0.0));
+    return r;
 }
-inline M8 operator&(const M8& a, const M8& b)
-{
-    return M8(a.v & b.v);
-}
-inline U8 operator&(const U8& a, const U8& b)
-{
-    return U8(a.v & b.v);
-}
-inline U8 operator|(const U8& a, const U8& b)
-{
-    return U8(a.v | b.v);
-}
+
 inline U8 operator<<(const U8& a, int n)
 {
-    return U8(a.v << n);
+    U8 r;
+    #pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = _mm_slli_epi64(a.v[i], n);
+    return r;
 }
 inline U8 operator>>(const U8& a, int n)
 {
-    return U8(a.v >> n);
+    U8 r;
+    #pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = _mm_srli_epi64(a.v[i], n);
+    return r;
 }
 
 // Lane-wise choice: a where the mask is set, b elsewhere.
 inline F8 select(const I8& m, const F8& a, const F8& b)
 {
-    return F8(m.v ? a.v : b.v);
+    F8 r;
+    #pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i) {
+        const __m128 mask = _mm_castsi128_ps(m.v[i]);
+        r.v[i] = _mm_or_ps(_mm_and_ps(mask, a.v[i]), _mm_andnot_ps(mask, b.v[i]));
+    }
+    return r;
 }
 inline D8 select(const M8& m, const D8& a, const D8& b)
 {
-    return D8(m.v ? a.v : b.v);
+    D8 r;
+    #pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = _mm_or_pd(_mm_and_pd(m.v[i], a.v[i]), _mm_andnot_pd(m.v[i], b.v[i]));
+    return r;
 }
 template <class T>
 inline T select(bool m, const T& a, const T& b)
@@ -171,17 +167,32 @@ inline T select(bool m, const T& a, const T& b)
     return m ? a : b;
 }
 
-inline bool any(const I8& m)
+// The mask of the lanes whose lowest bit is set.
+inline M8 lowBitSet(const U8& a)
 {
-    LanesDetail::VI zero{};
-    return std::memcmp(&m.v, &zero, sizeof zero) != 0;
+    M8 r;
+    #pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = _mm_castsi128_pd(
+            _mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(a.v[i], _mm_set1_epi64x(1))));
+    return r;
+}
+inline bool lowBitSet(uint64_t a)
+{
+    return (a & 1) != 0;
 }
 
 // Conversions: exact widening, rounding narrowing, truncation toward zero (callers keep the
 // values in range), and the bits of doubles.
 inline D8 toDouble(const F8& a)
 {
-    return D8(__builtin_convertvector(a.v, LanesDetail::VD));
+    D8 r;
+    #pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i) {
+        r.v[2 * i] = _mm_cvtps_pd(a.v[i]);
+        r.v[2 * i + 1] = _mm_cvtps_pd(_mm_movehl_ps(a.v[i], a.v[i]));
+    }
+    return r;
 }
 inline double toDouble(float a)
 {
@@ -189,7 +200,11 @@ inline double toDouble(float a)
 }
 inline F8 toFloat(const D8& a)
 {
-    return F8(__builtin_convertvector(a.v, LanesDetail::VF));
+    F8 r;
+    #pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i)
+        r.v[i] = _mm_movelh_ps(_mm_cvtpd_ps(a.v[2 * i]), _mm_cvtpd_ps(a.v[2 * i + 1]));
+    return r;
 }
 inline float toFloat(double a)
 {
@@ -197,7 +212,11 @@ inline float toFloat(double a)
 }
 inline F8 toFloat(const I8& a)
 {
-    return F8(__builtin_convertvector(a.v, LanesDetail::VF));
+    F8 r;
+    #pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i)
+        r.v[i] = _mm_cvtepi32_ps(a.v[i]);
+    return r;
 }
 inline float toFloat(int32_t a)
 {
@@ -205,7 +224,11 @@ inline float toFloat(int32_t a)
 }
 inline I8 truncToInt(const F8& a)
 {
-    return I8(__builtin_convertvector(a.v, LanesDetail::VI));
+    I8 r;
+    #pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i)
+        r.v[i] = _mm_cvttps_epi32(a.v[i]);
+    return r;
 }
 inline int32_t truncToInt(float a)
 {
@@ -213,7 +236,11 @@ inline int32_t truncToInt(float a)
 }
 inline U8 bitsOf(const D8& a)
 {
-    return U8(reinterpret_cast<LanesDetail::VU>(a.v));
+    U8 r;
+    #pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = _mm_castpd_si128(a.v[i]);
+    return r;
 }
 inline uint64_t bitsOf(double a)
 {
@@ -221,41 +248,55 @@ inline uint64_t bitsOf(double a)
 }
 inline D8 fromBits(const U8& a)
 {
-    return D8(reinterpret_cast<LanesDetail::VD>(a.v));
+    D8 r;
+    #pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = _mm_castsi128_pd(a.v[i]);
+    return r;
 }
 inline double fromBits(uint64_t a)
 {
     return std::bit_cast<double>(a);
 }
 
+// table[index] per lane.
+inline double gather(const double* table, uint64_t index)
+{
+    return table[index];
+}
+inline D8 gather(const double* table, const U8& index)
+{
+    D8 r;
+    #pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = _mm_set_pd(table[uint64_t(index.v[i][1])], table[uint64_t(index.v[i][0])]);
+    return r;
+}
+
 // Exact operations: clearing the sign bit and the correctly rounded square root.
 inline F8 abs(const F8& a)
 {
-    return F8(reinterpret_cast<LanesDetail::VF>(reinterpret_cast<LanesDetail::VI>(a.v) &
-                                                 0x7fffffff));
+    F8 r;
+    #pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i)
+        r.v[i] = _mm_andnot_ps(_mm_set1_ps(-0.0f), a.v[i]);
+    return r;
 }
 inline D8 abs(const D8& a)
 {
-    return fromBits(bitsOf(a) & U8(0x7fffffffffffffffull));
+    D8 r;
+    #pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = _mm_andnot_pd(_mm_set1_pd(-0.0), a.v[i]);
+    return r;
 }
 inline F8 sqrt(const F8& a)
 {
-#if defined(__SSE__)
-    __m128 lo, hi;
-    std::memcpy(&lo, &a.v, 16);
-    std::memcpy(&hi, reinterpret_cast<const char*>(&a.v) + 16, 16);
-    lo = _mm_sqrt_ps(lo);
-    hi = _mm_sqrt_ps(hi);
-    F8 out;
-    std::memcpy(&out.v, &lo, 16);
-    std::memcpy(reinterpret_cast<char*>(&out.v) + 16, &hi, 16);
-    return out;
-#else
-    F8 out;
-    for (int i = 0; i < 8; ++i)
-        out.v[i] = std::sqrt(a.v[i]);
-    return out;
-#endif
+    F8 r;
+    #pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i)
+        r.v[i] = _mm_sqrt_ps(a.v[i]);
+    return r;
 }
 inline float abs(float a)
 {

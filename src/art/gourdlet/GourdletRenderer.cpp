@@ -77,9 +77,23 @@ void writeHot(uchar* px, const Float3& sum)
     px[3] = uchar(int(alpha * 255.0f));
 }
 
+// The layout canvas in points, for a size already made safe.
+QRectF canvasOf(const GourdletModel& model, double size)
+{
+    const double k = size / 2;
+    return QRectF(0, 0, double(2.44f) * k, k * double(GourdletRenderer::yMax(model) + 0.95f));
+}
+
 } // namespace
 
 namespace GourdletRenderer {
+
+QSize frameSize(const GourdletModel& model, double size, double scale)
+{
+    const QRectF canvas = canvasOf(model, safeSize(size));
+    scale = safeScale(scale);
+    return QSize(pixels(canvas.width(), scale), pixels(canvas.height(), scale));
+}
 
 GourdletLayout layout(const GourdletModel& model, double size)
 {
@@ -109,7 +123,7 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
     scale = safeScale(scale);
     const double k = size / 2;
     const float top = GourdletRenderer::yMax(model);
-    const QRectF canvas(0, 0, double(2.44f) * k, k * double(top + 0.95f));
+    const QRectF canvas = canvasOf(model, size);
     QRectF R = canvas;
     if (crop && std::isfinite(crop->x()) && std::isfinite(crop->y()) &&
         std::isfinite(crop->width()) && std::isfinite(crop->height())) {

@@ -40,6 +40,9 @@ struct Sample {
 
 GourdletLayout layout(const GourdletModel& model, double size);
 
+// The pixel size of a render without crop.
+QSize frameSize(const GourdletModel& model, double size, double scale);
+
 // `size` is the gourd's nominal size in points, `scale` pixels per point, `yaw` the turn about
 // the vertical axis in radians (positive moves the face to the right), `crop` a rectangle of
 // the layout canvas in points to render alone.

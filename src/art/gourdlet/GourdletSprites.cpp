@@ -19,9 +19,17 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -49,6 +57,7 @@ struct Job {
     GlowTheme theme;
     double size;
     double scale;
+    QSize frameSize; // what a render of the set gives; cached files of another size are stale
 };
 
 // Writes finished frames and posts them to the main thread, in the order they were rendered,
@@ -62,9 +71,12 @@ SerialQueue& fileQueue()
 // Set once the program is closing: no worker starts another frame and no file is written.
 std::atomic<bool> closing{false};
 
-// Tells every worker to stop and waits for them and for the files still queued. Runs when the
-// application object is destroyed (while Qt's image writers still work), or else at exit,
-// before the thread pools go away.
+// How long the exit waits for sprite work still running before it gives up.
+constexpr std::chrono::seconds exitBudget{2};
+
+// Tells every worker to stop and waits, up to the exit budget, for them and for the files still
+// queued. Runs when the application object is destroyed (while Qt's image writers still work),
+// or else at exit, before the thread pools go away.
 class ExitGuard {
 public:
     void add(const std::shared_ptr<GourdletSprites::Channel>& channel)
@@ -74,44 +86,80 @@ public:
         channels.push_back(channel);
     }
 
+    // Every job on the sprite pool or the file queue is counted from when it is queued until it
+    // has ended.
+    void begin()
+    {
+        std::lock_guard guard(lock);
+        ++outstanding;
+    }
+    void end()
+    {
+        std::lock_guard guard(lock);
+        if (--outstanding == 0)
+            idle.notify_all();
+    }
+
     void drain()
     {
         closing.store(true);
-        {
-            std::lock_guard guard(lock);
-            for (const auto& w : channels)
-                if (const auto channel = w.lock())
-                    channel->stopped.store(true, std::memory_order_relaxed);
+        std::unique_lock guard(lock);
+        for (const auto& w : channels)
+            if (const auto channel = w.lock())
+                channel->stopped.store(true, std::memory_order_relaxed);
+        if (!idle.wait_for(guard, exitBudget, [this] { return outstanding == 0; }) &&
+            !reportedStall) {
+            reportedStall = true;
+            std::fprintf(stderr,
+                         "sprites: %d cache or render jobs still running after %lld s; exiting "
+                         "without them\n",
+                         outstanding, static_cast<long long>(exitBudget.count()));
         }
-        WorkPool::sprites().waitForIdle();
-        fileQueue().sync([] {});
     }
-
-    ~ExitGuard() { drain(); }
 
 private:
     std::mutex lock;
+    std::condition_variable idle;
     std::vector<std::weak_ptr<GourdletSprites::Channel>> channels;
+    int outstanding = 0;
+    bool reportedStall = false;
 };
 
-// Function statics are destroyed in the reverse order of their making: the row pool, the
-// sprite pool and the file queue must outlive the guard that stops the work using them.
+// Drains at exit; function statics are destroyed in the reverse order of their making, so the
+// row pool, the sprite pool and the file queue outlive it.
+struct ExitDrain {
+    ExitGuard* guard;
+    ~ExitDrain() { guard->drain(); }
+};
+
+// Never destroyed: a job that outlives the exit budget still finds it when it ends.
 ExitGuard& exitGuard()
 {
-    static const bool ordered = [] {
+    static ExitGuard* guard = [] {
         parallelRows(1, [](int) {});
         WorkPool::sprites();
         fileQueue();
-        return true;
+        return new ExitGuard;
     }();
-    (void)ordered;
-    static ExitGuard guard;
+    static ExitDrain drainAtExit{guard};
     static const bool hooked = [] {
-        qAddPostRoutine([] { guard.drain(); });
+        qAddPostRoutine([] { exitGuard().drain(); });
         return true;
     }();
     (void)hooked;
-    return guard;
+    return *guard;
+}
+
+// Queues a job on the sprite pool or the file queue, counted by the exit guard.
+template <class Queue>
+void queueCounted(Queue& queue, std::function<void()> job)
+{
+    ExitGuard& guard = exitGuard();
+    guard.begin();
+    queue.async([&guard, job = std::move(job)] {
+        job();
+        guard.end();
+    });
 }
 
 bool touch(const QString& path)
@@ -132,13 +180,11 @@ void runWorker(const Job& job)
                                   GourdletSprites::framePath(job.dir, job.key, i, 'l'),
                                   GourdletSprites::framePath(job.dir, job.key, i, 'h')};
         // The three files are decoded side by side; a frame counts as cached only when all
-        // three gave an image.
+        // three gave an image of the set's own pixel size.
         GourdletFrame frame;
         QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
-        parallelRows(3, [&](int k) { *images[k] = GourdletSprites::load(paths[k]); });
-        const bool cached = !frame.unlit.isNull() && !frame.lit.isNull() && !frame.hot.isNull() &&
-                            frame.lit.size() == frame.unlit.size() &&
-                            frame.hot.size() == frame.unlit.size();
+        parallelRows(3, [&](int k) { *images[k] = GourdletSprites::load(paths[k], job.frameSize); });
+        const bool cached = !frame.unlit.isNull() && !frame.lit.isNull() && !frame.hot.isNull();
         if (cached) {
             if (i == GourdletSprites::center)
                 touch(paths[0]);
@@ -148,8 +194,8 @@ void runWorker(const Job& job)
             frame = GourdletRenderer::render(job.model, *mask, GourdletSprites::yaw(i), job.size,
                                              job.scale, job.theme, std::nullopt);
         }
-        fileQueue().async([channel = job.channel, i, frame = std::move(frame),
-                           paths = std::vector<QString>(paths, paths + 3), cached] {
+        queueCounted(fileQueue(), [channel = job.channel, i, frame = std::move(frame),
+                                   paths = std::vector<QString>(paths, paths + 3), cached] {
             if (!cached && !closing.load()) {
                 const QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
                 parallelRows(3,
@@ -168,6 +214,14 @@ void runWorker(const Job& job)
 }
 
 } // namespace
+
+QString GourdletSprites::sizeName(double size)
+{
+    // The shortest decimal that reads back as the same double: "104", "70.9".
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, size).ptr;
+    return QString::fromLatin1(text, int(end - text));
+}
 
 double GourdletSprites::clampedSize(double size)
 {
@@ -189,8 +243,15 @@ GourdletSprites::GourdletSprites(int64_t seed, CarveStyle carve, GourdletSkin sk
     channel->owner = this;
     ++inUseTable()[key];
     exitGuard().add(channel);
-    Job job{channel, cacheDir(), key, model, theme, clampedSize(size), pixelScale(scale)};
-    WorkPool::sprites().async([job = std::move(job)] { runWorker(job); });
+    Job job{channel,
+            cacheDir(),
+            key,
+            model,
+            theme,
+            clampedSize(size),
+            pixelScale(scale),
+            GourdletRenderer::frameSize(model, clampedSize(size), pixelScale(scale))};
+    queueCounted(WorkPool::sprites(), [job = std::move(job)] { runWorker(job); });
 }
 
 GourdletSprites::~GourdletSprites()
@@ -245,7 +306,7 @@ QString GourdletSprites::cacheKey(int64_t seed, CarveStyle carve, GourdletSkin s
                             carve.rawValue(),
                             skin.rawValue(),
                             theme.rawValue(),
-                            QString::number(int64_t(std::trunc(clampedSize(size)))),
+                            sizeName(clampedSize(size)),
                             QString::number(int64_t(pixelScale(scale)))};
     return parts.join(QLatin1Char('-'));
 }
@@ -278,11 +339,30 @@ int GourdletSprites::inUse(const QString& key)
     return inUseTable().value(key, 0);
 }
 
-QImage GourdletSprites::load(const QString& path)
+QImage GourdletSprites::load(const QString& path, QSize expected)
 {
-    QImageReader reader(path, "png");
+    // Only a regular file is read: a named pipe or a device in the cache folder would block
+    // the worker for ever. Opening without blocking lets fstat tell which it is.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    QImageReader reader(&file, "png");
+    // The header alone tells the size, so a stale or foreign image is never decoded.
+    if (expected.isValid() && reader.size() != expected)
+        return {};
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull() || (expected.isValid() && image.size() != expected))
         return {};
     return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
@@ -305,14 +385,32 @@ bool GourdletSprites::save(const QImage& image, const QString& path)
     return file.commit();
 }
 
+QStringList GourdletSprites::namePieces(const QString& name)
+{
+    // A "-" that begins a number after another "-" is its minus sign: the seed is signed.
+    QStringList pieces;
+    bool negative = false;
+    for (const QString& piece : name.split(QLatin1Char('-'))) {
+        if (piece.isEmpty()) {
+            negative = !pieces.isEmpty();
+            continue;
+        }
+        if (negative && piece.front().isDigit())
+            pieces.push_back(QLatin1Char('-') + piece);
+        else
+            pieces.push_back(piece);
+        negative = false;
+    }
+    return pieces;
+}
+
 void GourdletSprites::pruneCache(int keep)
 {
     QSet<QString> inUseNow;
     for (auto it = inUseTable().cbegin(); it != inUseTable().cend(); ++it)
         inUseNow.insert(it.key());
     keep = std::max(keep, 0);
-    exitGuard();
-    WorkPool::sprites().async([inUseNow, keep] {
+    queueCounted(WorkPool::sprites(), [inUseNow, keep] {
         QDir dir(cacheDir());
         if (!dir.exists())
             return;
@@ -326,8 +424,7 @@ void GourdletSprites::pruneCache(int keep)
             const QString name = info.fileName();
             if (info.suffix() != QLatin1String("png"))
                 continue;
-            const QString stem = name.left(name.size() - 4);
-            const QStringList pieces = stem.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+            const QStringList pieces = namePieces(name.left(name.size() - 4));
             if (pieces.size() <= 3)
                 continue;
             const QString group = pieces.mid(0, pieces.size() - 2).join(QLatin1Char('-'));

@@ -11,7 +11,9 @@
 #include "model/GourdletSkin.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -28,7 +30,7 @@ public:
     // The largest twist with a frame of its own: the float product 20 x 0.03, widened.
     static constexpr double maxYaw = double(20.0f * step);
     static float yaw(int i) { return float(i - center) * step; }
-    static QString version() { return QStringLiteral("v4"); }
+    static QString version() { return QStringLiteral("v5"); }
 
     struct Pick {
         int i0 = 0;
@@ -64,9 +66,12 @@ public:
     // The two frames to blend for a yaw, nothing while no frame is ready.
     std::optional<Pick> pick(double yaw) const;
 
-    // The cache key: version, seed, carve, skin, theme, size and scale joined by "-".
+    // The cache key: version, seed, carve, skin, theme, size and scale joined by "-". The size
+    // is written as the shortest decimal of the size the set renders at ("104", "70.9"), since
+    // it decides the frames' pixels.
     static QString cacheKey(int64_t seed, CarveStyle carve, GourdletSkin skin, GlowTheme theme,
                             double size, double scale);
+    static QString sizeName(double size);
     // $XDG_CACHE_HOME/Glowhook, created on every call (a failure is ignored).
     static QString cacheDir();
     static QString framePath(const QString& dir, const QString& key, int index, char layer);
@@ -75,14 +80,19 @@ public:
     // Number of live sets with the key (main thread).
     static int inUse(const QString& key);
 
-    // The decoded image of a PNG file as premultiplied RGBA, or a null image.
-    static QImage load(const QString& path);
+    // The decoded image of a regular PNG file as premultiplied RGBA; a null image when the
+    // file is missing, not a regular file, unreadable, or not of the expected pixel size
+    // (when one is given).
+    static QImage load(const QString& path, QSize expected = {});
     // Writes a PNG file atomically (a temporary file renamed into place); false on failure.
     static bool save(const QImage& image, const QString& path);
 
     // Main thread; deletes in the background every cached set but the `keep` most recently
     // used of the current version and those in use now.
     static void pruneCache(int keep = 6);
+    // A cache file's name (without ".png") cut at its dashes, empty pieces dropped, except
+    // that a negative number keeps its minus sign: "v5--5-mixed" gives v5, -5, mixed.
+    static QStringList namePieces(const QString& name);
 
     // Sizes are brought into the settings window's range; pixel scales into 1...maxScale.
     static constexpr double maxScale = 4;

@@ -7,9 +7,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -74,6 +80,22 @@ void makeFile(const QString& path, const QDateTime& modified)
     ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
+// Points the cache at a folder of its own for one test and back afterwards, so that the tests
+// of this program pass in any order and together.
+class FreshCache {
+public:
+    FreshCache()
+        : saved(qgetenv("XDG_CACHE_HOME"))
+    {
+        qputenv("XDG_CACHE_HOME", folder.path().toLocal8Bit());
+    }
+    ~FreshCache() { qputenv("XDG_CACHE_HOME", saved); }
+
+private:
+    QTemporaryDir folder;
+    QByteArray saved;
+};
+
 } // namespace
 
 TEST(GourdletSprites, YawsAndRenderOrder)
@@ -97,19 +119,41 @@ TEST(GourdletSprites, CacheKeyNamesTheSettingsAndScale)
         return GourdletSprites::cacheKey(11, CarveStyle::classic, GourdletSkin::orange,
                                          GlowTheme::candle, size, scale);
     };
-    EXPECT_EQ(key(104, 2), "v4-11-classic-orange-candle-104-2");
-    EXPECT_EQ(key(104.2, 2), key(104.9, 2));
+    EXPECT_EQ(key(104, 2), "v5-11-classic-orange-candle-104-2");
+    // A fractional size renders other pixels than its whole part, so it has a key of its own.
+    EXPECT_EQ(key(70.9, 1), "v5-11-classic-orange-candle-70.9-1");
+    EXPECT_NE(key(70, 1), key(70.9, 1));
+    EXPECT_NE(key(104.2, 2), key(104.9, 2));
     // A fractional desktop scale renders and caches at the next whole scale.
-    EXPECT_EQ(key(104, 1.25), "v4-11-classic-orange-candle-104-2");
+    EXPECT_EQ(key(104, 1.25), "v5-11-classic-orange-candle-104-2");
     EXPECT_EQ(GourdletSprites::pixelScale(1.25), 2.0);
     // Stored values outside the settings window's range never size a bitmap as they are.
-    EXPECT_EQ(key(1e9, 1e9), "v4-11-classic-orange-candle-170-4");
-    EXPECT_EQ(key(std::nan(""), -3), "v4-11-classic-orange-candle-104-1");
+    EXPECT_EQ(key(1e9, 1e9), "v5-11-classic-orange-candle-170-4");
+    EXPECT_EQ(key(std::nan(""), -3), "v5-11-classic-orange-candle-104-1");
     EXPECT_EQ(GourdletSprites::cacheKey(-5, CarveStyle::mixed, GourdletSkin::ghost,
                                         GlowTheme::blood, 80, 1),
-              "v4--5-mixed-ghost-blood-80-1");
+              "v5--5-mixed-ghost-blood-80-1");
     EXPECT_EQ(GourdletSprites::framePath("/c", key(104, 2), 20, 'u'),
-              "/c/v4-11-classic-orange-candle-104-2-20-u.png");
+              "/c/v5-11-classic-orange-candle-104-2-20-u.png");
+}
+
+TEST(GourdletSprites, NamePiecesKeepANegativeSeed)
+{
+    const struct {
+        const char* name;
+        QStringList pieces;
+    } cases[] = {
+        {"v5-11-classic-orange-candle-104-2-20-u", {"v5", "11", "classic", "orange", "candle",
+                                                    "104", "2", "20", "u"}},
+        {"v5--5-mixed-ghost-blood-80-1-3-h", {"v5", "-5", "mixed", "ghost", "blood", "80", "1",
+                                              "3", "h"}},
+        {"v5-11-classic-orange-candle-70.9-1-20-u", {"v5", "11", "classic", "orange", "candle",
+                                                     "70.9", "1", "20", "u"}},
+        {"a--b-c", {"a", "b", "c"}},
+        {"-5-x", {"5", "x"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GourdletSprites::namePieces(c.name), c.pieces) << c.name;
 }
 
 TEST(GourdletSprites, PickBlendsNeighboursOrFallsBackToTheNearest)
@@ -143,6 +187,7 @@ TEST(GourdletSprites, PickBlendsNeighboursOrFallsBackToTheNearest)
 
 TEST(GourdletSprites, CancelReleasesTheKeyOnce)
 {
+    const FreshCache cache;
     auto a = smallSet(31);
     auto b = smallSet(31);
     const QString key = a->key;
@@ -168,6 +213,7 @@ TEST(GourdletSprites, CancelReleasesTheKeyOnce)
 
 TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
 {
+    const FreshCache cache;
     auto first = smallSet();
     std::vector<int> delivered;
     bool onMain = true;
@@ -229,6 +275,7 @@ TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
 
 TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
 {
+    const FreshCache cache;
     auto first = smallSet();
     ASSERT_TRUE(waitUntil([&] { return first->frames[19].has_value(); }));
     first->cancel();
@@ -251,19 +298,117 @@ TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
 
 TEST(GourdletSprites, UnwritableCacheStillDeliversEveryFrame)
 {
+    const FreshCache cache;
     // The cache folder's parent is a plain file, so nothing can be created or written there.
-    const QString blocker = qEnvironmentVariable("XDG_CACHE_HOME") + "/not-a-folder";
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    const QString blocker = QString::fromLocal8Bit(cacheHome) + "/not-a-folder";
     makeFile(blocker, QDateTime::currentDateTime());
     qputenv("XDG_CACHE_HOME", blocker.toLocal8Bit());
     auto set = smallSet();
-    ASSERT_TRUE(waitUntil([&] { return set->ready(); }));
-    EXPECT_FALSE(QFileInfo(GourdletSprites::cacheDir()).isDir());
+    const bool ready = waitUntil([&] { return set->ready(); });
+    const bool noFolder = !QFileInfo(GourdletSprites::cacheDir()).isDir();
+    qputenv("XDG_CACHE_HOME", cacheHome);
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(noFolder);
     EXPECT_EQ(set->frames[0]->lit.size(), set->frames[40]->lit.size());
     set->cancel();
 }
 
+TEST(GourdletSprites, NamedPipesInTheCacheAreRenderedAround)
+{
+    const FreshCache cache;
+    // Named pipes where frame 20's unlit and frame 3's glow images belong: reading one would
+    // block until a writer comes, which never happens.
+    const QString dir = GourdletSprites::cacheDir();
+    const QString key = GourdletSprites::cacheKey(11, CarveStyle::classic, GourdletSkin::orange,
+                                                  GlowTheme::candle, 70, 1);
+    const QString pipes[] = {GourdletSprites::framePath(dir, key, 20, 'u'),
+                             GourdletSprites::framePath(dir, key, 3, 'h')};
+    for (const QString& pipe : pipes)
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_TRUE(GourdletSprites::load(pipes[0]).isNull());
+    auto set = smallSet();
+    ASSERT_TRUE(waitUntil([&] { return set->ready(); }, 60000));
+    WorkPool::sprites().waitForIdle();
+    set->cancel();
+    // The rendered frames were written over them as regular files.
+    for (const QString& pipe : pipes)
+        EXPECT_FALSE(GourdletSprites::load(pipe).isNull()) << qPrintable(pipe);
+}
+
+TEST(GourdletSprites, CachedFramesOfAnotherPixelSizeAreRenderedAgain)
+{
+    const FreshCache cache;
+    const QString dir = GourdletSprites::cacheDir();
+    const QString key = GourdletSprites::cacheKey(11, CarveStyle::classic, GourdletSkin::orange,
+                                                  GlowTheme::candle, 70, 1);
+    // Frame 20 as three matching 64 x 64 images, frame 7's lit image as a huge one.
+    QImage small(64, 64, QImage::Format_RGBA8888_Premultiplied);
+    small.fill(Qt::red);
+    for (char layer : {'u', 'l', 'h'})
+        ASSERT_TRUE(GourdletSprites::save(small, GourdletSprites::framePath(dir, key, 20, layer)));
+    QImage huge(1500, 1500, QImage::Format_RGBA8888_Premultiplied);
+    huge.fill(Qt::blue);
+    ASSERT_TRUE(GourdletSprites::save(huge, GourdletSprites::framePath(dir, key, 7, 'l')));
+
+    auto set = smallSet();
+    ASSERT_TRUE(waitUntil([&] { return set->ready(); }));
+    WorkPool::sprites().waitForIdle();
+    const QSize own(int(std::ceil(set->layout.w)), int(std::ceil(set->layout.h)));
+    for (int i : {20, 7}) {
+        EXPECT_EQ(set->frames[size_t(i)]->unlit.size(), own) << i;
+        EXPECT_EQ(set->frames[size_t(i)]->lit.size(), own) << i;
+        EXPECT_EQ(set->frames[size_t(i)]->hot.size(), own) << i;
+        EXPECT_EQ(GourdletSprites::load(GourdletSprites::framePath(dir, key, i, 'l')).size(), own)
+            << "rewritten at the set's size";
+    }
+    EXPECT_TRUE(GourdletSprites::load(GourdletSprites::framePath(dir, key, 20, 'u'), QSize(64, 64))
+                    .isNull());
+    set->cancel();
+}
+
+// Run by ExitIsNotHeldByANamedPipe in a process of its own: a set whose cache holds a named
+// pipe, left rendering when the program ends.
+TEST(GourdletSprites, ChildExitsWithANamedPipeInTheCache)
+{
+    if (qEnvironmentVariableIsEmpty("GLOWHOOK_SPRITES_EXIT_CHILD"))
+        GTEST_SKIP() << "run by ExitIsNotHeldByANamedPipe";
+    const QString dir = GourdletSprites::cacheDir();
+    const QString key = GourdletSprites::cacheKey(11, CarveStyle::classic, GourdletSkin::orange,
+                                                  GlowTheme::candle, 170, 4);
+    ASSERT_EQ(mkfifo(QFile::encodeName(GourdletSprites::framePath(dir, key, 20, 'u')).constData(),
+                     0600),
+              0);
+    // Dropped without cancel() and with its worker running, as at a SIGTERM.
+    new GourdletSprites(11, CarveStyle::classic, GourdletSkin::orange, GlowTheme::candle, 170, 4);
+    QThread::msleep(300);
+}
+
+TEST(GourdletSprites, ExitIsNotHeldByANamedPipe)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("GLOWHOOK_SPRITES_EXIT_CHILD", "1");
+    env.insert("XDG_CACHE_HOME", TestSupport::tempDir("exit-child-cache"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=GourdletSprites.ChildExitsWithANamedPipeInTheCache"});
+    ASSERT_TRUE(child.waitForStarted());
+    // A frame of that size takes a few seconds on a loaded machine; the exit waits for it at
+    // most two seconds.
+    const bool ended = child.waitForFinished(30000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the program did not end";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
+
 TEST(GourdletSprites, SaveIsAtomicAndReportsFailure)
 {
+    const FreshCache cache;
     QImage image(4, 3, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::transparent);
     image.setPixel(1, 1, qRgba(40, 20, 10, 128));
@@ -279,6 +424,7 @@ TEST(GourdletSprites, SaveIsAtomicAndReportsFailure)
 
 TEST(GourdletSprites, PruneKeepsTheNewestSetsAndThoseInUse)
 {
+    const FreshCache cache;
     // A set dropped without cancel() stays in use for the life of the process.
     auto live = smallSet(777);
     const QString liveKey = live->key;
@@ -292,13 +438,13 @@ TEST(GourdletSprites, PruneKeepsTheNewestSetsAndThoseInUse)
     for (int g = 0; g < 8; ++g)
         for (const char* layer : {"20-u", "20-l", "3-h"})
             makeFile(
-                QString("%1/v4-%2-classic-orange-candle-104-2-%3.png").arg(dir).arg(g).arg(layer),
+                QString("%1/v5-%2-classic-orange-candle-104-2-%3.png").arg(dir).arg(g).arg(layer),
                 now.addSecs(3600 * (8 - g)));
-    makeFile(dir + "/v3-1-classic-orange-candle-104-2-20-u.png", now.addDays(2));
+    makeFile(dir + "/v4-1-classic-orange-candle-104-2-20-u.png", now.addDays(2));
     makeFile(dir + "/" + liveKey + "-20-u.png", now.addDays(-30));
     makeFile(dir + "/notes.png", now.addDays(-30));
     makeFile(dir + "/a-b-c.png", now.addDays(-30));
-    makeFile(dir + "/v4-old-set-x-y-z.txt", now.addDays(-30));
+    makeFile(dir + "/v5-old-set-x-y-z.txt", now.addDays(-30));
 
     GourdletSprites::pruneCache();
     WorkPool::sprites().waitForIdle();
@@ -306,23 +452,44 @@ TEST(GourdletSprites, PruneKeepsTheNewestSetsAndThoseInUse)
     const QStringList left = QDir(dir).entryList(QDir::Files);
     for (int g = 0; g < 8; ++g) {
         const bool kept =
-            left.contains(QString("v4-%1-classic-orange-candle-104-2-20-u.png").arg(g));
+            left.contains(QString("v5-%1-classic-orange-candle-104-2-20-u.png").arg(g));
         EXPECT_EQ(kept, g < 6) << g;
-        EXPECT_EQ(left.contains(QString("v4-%1-classic-orange-candle-104-2-3-h.png").arg(g)),
+        EXPECT_EQ(left.contains(QString("v5-%1-classic-orange-candle-104-2-3-h.png").arg(g)),
                   g < 6);
     }
-    EXPECT_FALSE(left.contains("v3-1-classic-orange-candle-104-2-20-u.png"));
+    EXPECT_FALSE(left.contains("v4-1-classic-orange-candle-104-2-20-u.png"));
     EXPECT_TRUE(left.contains(liveKey + "-20-u.png"));
     EXPECT_TRUE(left.contains("notes.png"));
     EXPECT_TRUE(left.contains("a-b-c.png"));
-    EXPECT_TRUE(left.contains("v4-old-set-x-y-z.txt"));
+    EXPECT_TRUE(left.contains("v5-old-set-x-y-z.txt"));
 
     // Keeping none still spares what is in use (the dropped set may have written its first
     // frame too).
     GourdletSprites::pruneCache(0);
     WorkPool::sprites().waitForIdle();
-    const QStringList rest = QDir(dir).entryList({"v4-*.png"}, QDir::Files);
+    const QStringList rest = QDir(dir).entryList({"v5-*.png"}, QDir::Files);
     EXPECT_TRUE(rest.contains(liveKey + "-20-u.png"));
     for (const QString& name : rest)
         EXPECT_TRUE(name.startsWith(liveKey + "-")) << qPrintable(name);
+}
+
+TEST(GourdletSprites, PruneKeepsANegativeSeedInUseApartFromItsPositiveTwin)
+{
+    const FreshCache cache;
+    auto live = smallSet(-5);
+    const QString liveKey = live->key;
+    ASSERT_TRUE(liveKey.startsWith("v5--5-"));
+    live.reset(); // still counted as in use
+    WorkPool::sprites().waitForIdle();
+    const QString dir = GourdletSprites::cacheDir();
+    const QString twinKey = GourdletSprites::cacheKey(5, CarveStyle::classic, GourdletSkin::orange,
+                                                      GlowTheme::candle, 70, 1);
+    const QDateTime old = QDateTime::currentDateTime().addDays(-30);
+    makeFile(GourdletSprites::framePath(dir, liveKey, 20, 'u'), old);
+    makeFile(GourdletSprites::framePath(dir, twinKey, 20, 'u'), old);
+
+    GourdletSprites::pruneCache(0);
+    WorkPool::sprites().waitForIdle();
+    EXPECT_TRUE(QFileInfo::exists(GourdletSprites::framePath(dir, liveKey, 20, 'u')));
+    EXPECT_FALSE(QFileInfo::exists(GourdletSprites::framePath(dir, twinKey, 20, 'u')));
 }

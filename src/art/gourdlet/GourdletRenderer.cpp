@@ -172,19 +172,28 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
         GourdletRenderer::Sample samples[chunk * 9];
         for (int px0 = pxBegin; px0 < pxEnd; px0 += chunk) {
             const int px1 = std::min(px0 + chunk, pxEnd);
-            int hitCount = 0;
+            const int rayCount = (px1 - px0) * 9;
+            float X[chunk * 9], Y[chunk * 9];
             for (int px = px0; px < px1; ++px) {
                 for (int j = 0; j < 3; ++j) {
-                    const float Y = top - (oy + float(row) + (float(j) + 0.5f) / 3.0f) / ks;
+                    const float y = top - (oy + float(row) + (float(j) + 0.5f) / 3.0f) / ks;
                     for (int i = 0; i < 3; ++i) {
-                        const float X = (ox + float(px) + (float(i) + 0.5f) / 3.0f) / ks - 1.22f;
                         const int r = (px - px0) * 9 + j * 3 + i;
-                        hit[r] = march(scene, X, Y, rays[r], counters);
-                        if (hit[r])
-                            hits[hitCount++] = &rays[r];
+                        X[r] = (ox + float(px) + (float(i) + 0.5f) / 3.0f) / ks - 1.22f;
+                        Y[r] = y;
                     }
                 }
             }
+            if (options.plain) {
+                for (int r = 0; r < rayCount; ++r)
+                    hit[r] = march(scene, X[r], Y[r], rays[r], counters);
+            } else {
+                marchMany(scene, X, Y, rayCount, rays, hit, counters);
+            }
+            int hitCount = 0;
+            for (int r = 0; r < rayCount; ++r)
+                if (hit[r])
+                    hits[hitCount++] = &rays[r];
             for (int k = 0; k < hitCount; k += 8)
                 bisect(scene, hits + k, std::min(8, hitCount - k), counters);
             for (int r = 0; r < (px1 - px0) * 9; ++r)

@@ -739,6 +739,138 @@ bool march(const Scene& s, float X, float Y, RayHit& hit, Counters& c)
     return true;
 }
 
+namespace {
+
+// A ray of marchMany, paused at a point whose body sign the bounds could not tell.
+struct Marcher {
+    RayHit* hit = nullptr;
+    bool* hitFlag = nullptr;
+    float t = 0;
+    float tOut = 0;
+    float tA = 0;
+    float tB = 0;
+    bool wasInside = false;
+    bool started = false;
+};
+
+enum class MarchState { needsBody, hit, miss };
+
+// inside(at) of march() as far as the bounds decide: 1 or 0, or -1 when the body must be
+// evaluated at the point.
+int boundedInside(const Scene& s, const Marcher& m, float at, Counters& c)
+{
+    if (at < m.tA || at > m.tB)
+        return 0;
+    const Float3 q = m.hit->ray.at(at);
+    const int sign = s.bounds.bodySign(q);
+    if (sign < 0)
+        return 1;
+    if (sign > 0)
+        return stemNegative(s.model, s.bounds, q, c) ? 1 : 0;
+    return -1;
+}
+
+// march()'s loop from the point m.t, whose inside test gave `in`, to the next point that needs
+// the body, or to the end.
+MarchState proceed(const Scene& s, Marcher& m, bool in, Counters& c)
+{
+    const Ray& ray = m.hit->ray;
+    for (;;) {
+        if (m.started && in && !m.wasInside) {
+            m.hit->lo = m.tOut;
+            m.hit->hi = m.t;
+            return MarchState::hit;
+        }
+        m.started = true;
+        m.tOut = m.t;
+        m.wasInside = in;
+        if (m.tOut >= ray.t1)
+            return MarchState::miss;
+        if (!m.wasInside && m.tOut > m.tB)
+            return MarchState::miss;
+        m.t += 0.012f;
+        ++c.steps;
+        const int decided = boundedInside(s, m, m.t, c);
+        if (decided < 0)
+            return MarchState::needsBody;
+        in = decided != 0;
+    }
+}
+
+// Starts a ray as march() does: false when it misses the bounding sphere or the window.
+bool startRay(const Scene& s, float X, float Y, Marcher& m, Counters& c)
+{
+    ++c.rays;
+    const Float3 view(X, Y * cosPitch + 2.2f * sinPitch, -Y * sinPitch + 2.2f * cosPitch);
+    Ray& ray = m.hit->ray;
+    ray.O = {view.x * s.cosA - view.z * s.sinA, view.y, view.x * s.sinA + view.z * s.cosA};
+    ray.D = {cosPitch * s.sinA, -sinPitch, -cosPitch * s.cosA};
+    const float mm = dot(ray.D, ray.O);
+    const float n = dot(ray.O, ray.O) - 1.2544f;
+    const float disc = mm * mm - n;
+    if (disc < 0.0f)
+        return false;
+    const float root = std::sqrt(disc);
+    m.t = std::max(-mm - root, 0.0f);
+    ray.t1 = root - mm;
+    return window(s.bounds, ray, m.tA, m.tB);
+}
+
+} // namespace
+
+void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit* hits,
+               bool* hit, Counters& c)
+{
+    constexpr int most = 16 * 9;
+    Marcher marchers[most];
+    Marcher* waiting[most];
+    int waitingCount = 0;
+    const auto settle = [&](Marcher& m, MarchState state) {
+        if (state == MarchState::needsBody)
+            waiting[waitingCount++] = &m;
+        else
+            *m.hitFlag = state == MarchState::hit;
+    };
+    for (int r = 0; r < count; ++r) {
+        Marcher& m = marchers[r % most];
+        m = Marcher{};
+        m.hit = &hits[r];
+        m.hitFlag = &hit[r];
+        hit[r] = false;
+        if (!startRay(s, X[r], Y[r], m, c))
+            continue;
+        const int decided = boundedInside(s, m, m.t, c);
+        settle(m, decided < 0 ? MarchState::needsBody : proceed(s, m, decided != 0, c));
+    }
+    using Lanes::F8;
+    while (waitingCount > 0) {
+        Marcher* batch[most];
+        const int batchCount = waitingCount;
+        std::copy(waiting, waiting + waitingCount, batch);
+        waitingCount = 0;
+        for (int k = 0; k < batchCount; k += 8) {
+            const int n = std::min(8, batchCount - k);
+            F8 qx, qy, qz;
+            Float3 points[8];
+            for (int i = 0; i < 8; ++i) {
+                const Marcher& m = *batch[k + (i < n ? i : 0)];
+                points[i] = m.hit->ray.at(m.t);
+                qx.set(i, points[i].x);
+                qy.set(i, points[i].y);
+                qz.set(i, points[i].z);
+            }
+            const F8 body = s.model.body(s.model.bodyParts(qx, qy, qz), qy);
+            c.evaluations += uint64_t(n);
+            for (int i = 0; i < n; ++i) {
+                Marcher& m = *batch[k + i];
+                const bool in =
+                    body[i] < 0.0f || stemNegative(s.model, s.bounds, points[i], c);
+                settle(m, proceed(s, m, in, c));
+            }
+        }
+    }
+}
+
 void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
 {
     if (s.plain) {

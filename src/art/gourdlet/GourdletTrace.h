@@ -189,8 +189,15 @@ struct RayHit {
     float hi = 0;
 };
 
-// Marches the ray in fixed steps; false when it misses the gourd.
+// Marches the ray in fixed steps, evaluating the surfaces one point at a time; false when it
+// misses the gourd. The plain march, and the reference for the one below.
 bool march(const Scene& scene, float X, float Y, RayHit& hit, Counters& counters);
+
+// The same march for many rays at once: each ray steps on by itself as far as the bounds
+// decide, then waits with the other rays for an evaluation of the body at its point, made
+// eight side by side. Returns, per ray, whether it hit; hits get lo and hi as from march().
+void marchMany(const Scene& scene, const float* X, const float* Y, int count, RayHit* hits,
+               bool* hit, Counters& counters);
 // The twelve bisections of up to eight hits, side by side (one at a time for a plain scene,
 // with the same result).
 void bisect(const Scene& scene, RayHit* const* hits, int count, Counters& counters);

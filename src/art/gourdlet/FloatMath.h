@@ -6,10 +6,13 @@
 // and nearly always correctly rounded.
 //
 // Every function is a template over float and Lanes::F8; the eight lanes of F8 give bit for bit
-// the scalar results.
+// the scalar results, in the SSE2 and the AVX2 build of the lanes alike.
 #pragma once
 
+// The AVX2 build of the lane functions brings its own lane types.
+#ifndef GOURDLET_OWN_LANES
 #include "art/gourdlet/Lanes.h"
+#endif
 
 #include <limits>
 

@@ -2,7 +2,8 @@
 
 #include "art/RNG.h"
 #include "art/gourdlet/FloatMath.h"
-#include "art/gourdlet/Lanes.h"
+#include "art/gourdlet/GourdletBody.h"
+#include "art/gourdlet/GourdletLanes.h"
 #include "model/RGBA.h"
 
 #include <algorithm>
@@ -10,9 +11,7 @@
 
 namespace {
 
-// One unit in the last place below the nearest floats of pi and 2 pi, as the shape was tuned.
-constexpr float kPi = 3.1415925f;
-constexpr float kTwoPi = 6.283185f;
+using GourdletBody::kPi;
 
 Float3 linearised(const RGBA& c)
 {
@@ -86,69 +85,13 @@ float GourdletModel::body(const Float3& p) const
 
 GourdletModel::BodyParts GourdletModel::bodyParts(const Float3& p) const
 {
-    return bodyParts(p.x, p.y, p.z);
+    return GourdletBody::parts(*this, p.x, p.y, p.z);
 }
 
 float GourdletModel::body(const Float3& p, const BodyParts& parts) const
 {
-    return body(parts, p.y);
+    return GourdletBody::value(*this, parts, p.y);
 }
-
-namespace {
-
-// ribScales[floor(a) mod ribs], negative values wrapping upward.
-float ribScaleAt(const std::vector<float>& scales, float floored)
-{
-    const int ribs = int(scales.size());
-    int k = int(floored) % ribs;
-    if (k < 0)
-        k += ribs;
-    return scales[size_t(k)];
-}
-
-Lanes::F8 ribScaleAt(const std::vector<float>& scales, const Lanes::F8& floored)
-{
-    Lanes::F8 out;
-    for (int i = 0; i < 8; ++i)
-        out.set(i, ribScaleAt(scales, floored[i]));
-    return out;
-}
-
-} // namespace
-
-template <class V>
-GourdletModel::Parts<V> GourdletModel::bodyParts(const V& x, const V& y, const V& z) const
-{
-    Parts<V> parts;
-    parts.theta = FloatMath::atan2(x, z);
-    parts.A = (parts.theta + V(ribTwist) * y) * V(float(ribs));
-    const V a = parts.A / V(kTwoPi);
-    parts.scale = ribScaleAt(ribScales, FloatMath::floor(a));
-    parts.lobe = FloatMath::pow(Lanes::abs(FloatMath::sin(a * V(kPi))), V(ribSharp));
-    parts.r = Lanes::sqrt(x * x + z * z);
-    return parts;
-}
-
-template <class V>
-V GourdletModel::body(const Parts<V>& parts, const V& y) const
-{
-    const V r = parts.r;
-    // Above the equator the stem's dimple pulls l up, below it the bottom's dimple down.
-    const auto upper = y > V(0.0f);
-    const V pull = FloatMath::exp(-(r * r) / Lanes::select(upper, V(0.085f), V(0.05f)));
-    const V l = Lanes::select(upper, y + V(dimpleTop) * pull, y - V(dimpleBot) * pull);
-    const V R = (V(1.0f) - y * V(bulgeLow)) * (V(1.0f) - V(ribDepth) * (V(1.0f) - parts.scale * parts.lobe));
-    return FloatMath::pow(Lanes::abs(r / R), V(e)) + FloatMath::pow(Lanes::abs(l / V(b)), V(e)) -
-           V(1.0f);
-}
-
-template GourdletModel::Parts<float> GourdletModel::bodyParts(const float&, const float&,
-                                                              const float&) const;
-template float GourdletModel::body(const Parts<float>&, const float&) const;
-template GourdletModel::Parts<Lanes::F8> GourdletModel::bodyParts(const Lanes::F8&,
-                                                                  const Lanes::F8&,
-                                                                  const Lanes::F8&) const;
-template Lanes::F8 GourdletModel::body(const Parts<Lanes::F8>&, const Lanes::F8&) const;
 
 float GourdletModel::inner(const Float3& p) const
 {
@@ -189,36 +132,33 @@ Float3 GourdletModel::grad(const Float3& p, Surface f) const
 
 namespace {
 
-// The six points of a central difference with step 0.0015, as lanes 0-5 (6 and 7 repeat p),
-// each divided by `shrink` as inner() divides its argument.
-void differencePoints(const Float3& p, float shrink, Lanes::F8& x, Lanes::F8& y, Lanes::F8& z)
+// The six points of a central difference with step 0.0015 (and p twice more), each divided by
+// `shrink` as inner() divides its argument, and the normal from the body's values there.
+Float3 differenceNormal(const GourdletModel& m, const Float3& p, float shrink)
 {
     constexpr float h = 0.0015f;
     const Float3 points[8] = {{p.x + h, p.y, p.z}, {p.x - h, p.y, p.z}, {p.x, p.y + h, p.z},
                               {p.x, p.y - h, p.z}, {p.x, p.y, p.z + h}, {p.x, p.y, p.z - h},
                               p,                   p};
+    float x[8], y[8], z[8], f[8];
     for (int i = 0; i < 8; ++i) {
         const Float3 q = points[i] / shrink;
-        x.set(i, q.x);
-        y.set(i, q.y);
-        z.set(i, q.z);
+        x[i] = q.x;
+        y[i] = q.y;
+        z[i] = q.z;
     }
+    GourdletLanes::body(m, x, y, z, f);
+    return normalize({f[0] - f[1], f[2] - f[3], f[4] - f[5]});
 }
 
 } // namespace
 
 Float3 GourdletModel::bodyNormal(const Float3& p) const
 {
-    Lanes::F8 x, y, z;
-    differencePoints(p, 1.0f, x, y, z);
-    const Lanes::F8 f = body(bodyParts(x, y, z), y);
-    return normalize({f[0] - f[1], f[2] - f[3], f[4] - f[5]});
+    return differenceNormal(*this, p, 1.0f);
 }
 
 Float3 GourdletModel::innerNormal(const Float3& p) const
 {
-    Lanes::F8 x, y, z;
-    differencePoints(p, 1.0f - shell, x, y, z);
-    const Lanes::F8 f = body(bodyParts(x, y, z), y);
-    return normalize({f[0] - f[1], f[2] - f[3], f[4] - f[5]});
+    return differenceNormal(*this, p, 1.0f - shell);
 }

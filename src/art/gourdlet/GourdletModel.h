@@ -48,22 +48,18 @@ struct GourdletModel {
 
     // The pieces of body(p) that shading needs too: azimuth, rib phase A (radians times ribs),
     // the rib's size factor, lobe profile and horizontal radius. body(p) == body(p, bodyParts(p)).
+    // The same for eight points at once: GourdletLanes.
     template <class V>
     struct Parts {
-        V theta = 0;
-        V A = 0;
-        V scale = 0;
-        V lobe = 0;
-        V r = 0;
+        V theta;
+        V A;
+        V scale;
+        V lobe;
+        V r;
     };
     using BodyParts = Parts<float>;
     BodyParts bodyParts(const Float3& p) const;
     float body(const Float3& p, const BodyParts& parts) const;
-    // The same for float or for eight points at once (Lanes::F8), lane for lane the same bits.
-    template <class V>
-    Parts<V> bodyParts(const V& x, const V& y, const V& z) const;
-    template <class V>
-    V body(const Parts<V>& parts, const V& y) const;
     float inner(const Float3& p) const;
     float stem(const Float3& p) const;
 

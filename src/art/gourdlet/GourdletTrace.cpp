@@ -3,7 +3,8 @@
 #include "art/Dispatch.h"
 #include "art/Math.h"
 #include "art/gourdlet/FloatMath.h"
-#include "art/gourdlet/Lanes.h"
+#include "art/gourdlet/GourdletBody.h"
+#include "art/gourdlet/GourdletLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,22 +54,11 @@ Float3 splat(float v)
 
 } // namespace
 
-namespace {
-
-template <class V>
-V hashAt(const V& x, const V& y, const V& z)
-{
-    const V v = FloatMath::sin(V(74.7f) * z + (V(127.1f) * x + V(311.7f) * y)) * V(43758.547f);
-    return v - FloatMath::floor(v);
-}
-
-} // namespace
-
 namespace GourdletRenderer {
 
 float hash3(const Float3& p)
 {
-    return hashAt(p.x, p.y, p.z);
+    return GourdletBody::hash(p.x, p.y, p.z);
 }
 
 float vnoise(const Float3& p)
@@ -105,15 +95,13 @@ float vnoise(const Float3& p, NoiseMemo& memo)
         memo.iy = iy;
         memo.iz = iz;
         // The eight corners, x fastest, hashed side by side.
-        Lanes::F8 cx, cy, cz;
+        float cx[8], cy[8], cz[8];
         for (int c = 0; c < 8; ++c) {
-            cx.set(c, c & 1 ? ix + 1 : ix);
-            cy.set(c, c & 2 ? iy + 1 : iy);
-            cz.set(c, c & 4 ? iz + 1 : iz);
+            cx[c] = c & 1 ? ix + 1 : ix;
+            cy[c] = c & 2 ? iy + 1 : iy;
+            cz[c] = c & 4 ? iz + 1 : iz;
         }
-        const Lanes::F8 h = hashAt(cx, cy, cz);
-        for (int c = 0; c < 8; ++c)
-            memo.h[c] = h[c];
+        GourdletLanes::hash(cx, cy, cz, memo.h);
     }
     const float* h = memo.h;
     const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
@@ -842,7 +830,6 @@ void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit
         const int decided = boundedInside(s, m, m.t, c);
         settle(m, decided < 0 ? MarchState::needsBody : proceed(s, m, decided != 0, c));
     }
-    using Lanes::F8;
     while (waitingCount > 0) {
         Marcher* batch[most];
         const int batchCount = waitingCount;
@@ -850,16 +837,16 @@ void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit
         waitingCount = 0;
         for (int k = 0; k < batchCount; k += 8) {
             const int n = std::min(8, batchCount - k);
-            F8 qx, qy, qz;
+            float qx[8], qy[8], qz[8], body[8];
             Float3 points[8];
             for (int i = 0; i < 8; ++i) {
                 const Marcher& m = *batch[k + (i < n ? i : 0)];
                 points[i] = m.hit->ray.at(m.t);
-                qx.set(i, points[i].x);
-                qy.set(i, points[i].y);
-                qz.set(i, points[i].z);
+                qx[i] = points[i].x;
+                qy[i] = points[i].y;
+                qz[i] = points[i].z;
             }
-            const F8 body = s.model.body(s.model.bodyParts(qx, qy, qz), qy);
+            GourdletLanes::body(s.model, qx, qy, qz, body);
             c.evaluations += uint64_t(n);
             for (int i = 0; i < n; ++i) {
                 Marcher& m = *batch[k + i];
@@ -886,40 +873,32 @@ void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
         }
         return;
     }
-    using Lanes::F8;
     // Unused lanes repeat the first hit.
-    F8 ox, oy, oz, dx, dy, dz, lo, hi;
+    float lo[8], hi[8];
     for (int i = 0; i < 8; ++i) {
         const RayHit& h = *hits[i < count ? i : 0];
-        ox.set(i, h.ray.O.x);
-        oy.set(i, h.ray.O.y);
-        oz.set(i, h.ray.O.z);
-        dx.set(i, h.ray.D.x);
-        dy.set(i, h.ray.D.y);
-        dz.set(i, h.ray.D.z);
-        lo.set(i, h.lo);
-        hi.set(i, h.hi);
+        lo[i] = h.lo;
+        hi[i] = h.hi;
     }
     const GourdletModel& m = s.model;
     for (int step = 0; step < 12; ++step) {
-        const F8 mid = (lo + hi) * F8(0.5f);
-        const F8 qx = ox + dx * mid;
-        const F8 qy = oy + dy * mid;
-        const F8 qz = oz + dz * mid;
-        const F8 body = m.body(m.bodyParts(qx, qy, qz), qy);
-        c.evaluations += uint64_t(count);
-        F8 inside = Lanes::select(body < F8(0.0f), F8(1.0f), F8(0.0f));
-        // The stem, only where its bounds leave it possible.
-        for (int i = 0; i < count; ++i) {
-            if (inside[i] != 0.0f)
-                continue;
-            const Float3 q(qx[i], qy[i], qz[i]);
-            if (stemNegative(m, s.bounds, q, c))
-                inside.set(i, 1.0f);
+        float mid[8], qx[8], qy[8], qz[8], body[8];
+        for (int i = 0; i < 8; ++i) {
+            const Ray& ray = hits[i < count ? i : 0]->ray;
+            mid[i] = (lo[i] + hi[i]) * 0.5f;
+            const Float3 q = ray.at(mid[i]);
+            qx[i] = q.x;
+            qy[i] = q.y;
+            qz[i] = q.z;
         }
-        const Lanes::I8 in = inside != F8(0.0f);
-        hi = Lanes::select(in, mid, hi);
-        lo = Lanes::select(in, lo, mid);
+        GourdletLanes::body(m, qx, qy, qz, body);
+        c.evaluations += uint64_t(count);
+        for (int i = 0; i < count; ++i) {
+            // The stem only where its bounds leave it possible.
+            const bool in = body[i] < 0.0f ||
+                            stemNegative(m, s.bounds, Float3(qx[i], qy[i], qz[i]), c);
+            (in ? hi[i] : lo[i]) = mid[i];
+        }
     }
     for (int i = 0; i < count; ++i) {
         hits[i]->lo = lo[i];

@@ -1,4 +1,6 @@
 #include "art/gourdlet/FloatMath.h"
+#include "art/gourdlet/GourdletLanes.h"
+#include "art/gourdlet/GourdletRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,51 @@ TEST(FloatMath, LanesGiveTheScalarBits)
             ASSERT_TRUE(sameBits(p[i], FloatMath::pow(u[i], 2.28f))) << u[i];
             ASSERT_TRUE(sameBits(a[i], FloatMath::atan2(y[i], x[i]))) << y[i] << " " << x[i];
             ASSERT_TRUE(sameBits(f[i], FloatMath::floor(x[i]))) << x[i];
+        }
+    }
+}
+
+TEST(GourdletLanes, BothBuildsGiveTheScalarBodyAndHash)
+{
+    const GourdletModel models[] = {GourdletModel(11, CarveStyle::classic, GourdletSkin::orange),
+                                    GourdletModel(-77, CarveStyle::mixed, GourdletSkin::ghost)};
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<float> near(-1.3f, 1.3f);
+    std::uniform_real_distribution<float> lattice(-300, 300);
+    using Body = void (*)(const GourdletModel&, const float*, const float*, const float*, float*);
+    using Hash = void (*)(const float*, const float*, const float*, float*);
+    std::vector<std::pair<Body, Hash>> builds{{GourdletLanes::bodySse2, GourdletLanes::hashSse2},
+                                              {GourdletLanes::body, GourdletLanes::hash}};
+    if (GourdletLanes::avx2Available())
+        builds.emplace_back(GourdletLanes::bodyAvx2, GourdletLanes::hashAvx2);
+    for (const auto& [body, hash] : builds) {
+        for (const GourdletModel& m : models) {
+            for (int round = 0; round < 3000; ++round) {
+                float x[8], y[8], z[8], out[8];
+                for (int i = 0; i < 8; ++i) {
+                    x[i] = near(gen);
+                    y[i] = near(gen);
+                    z[i] = near(gen);
+                }
+                // The axis and the seam at the back, where atan2 turns.
+                if (round == 0) {
+                    x[0] = z[0] = 0;
+                    x[1] = -0.0f;
+                    z[1] = -0.5f;
+                }
+                body(m, x, y, z, out);
+                for (int i = 0; i < 8; ++i)
+                    ASSERT_TRUE(sameBits(out[i], m.body({x[i], y[i], z[i]})))
+                        << x[i] << " " << y[i] << " " << z[i];
+                for (int i = 0; i < 8; ++i) {
+                    x[i] = std::floor(lattice(gen));
+                    y[i] = std::floor(lattice(gen));
+                    z[i] = std::floor(lattice(gen));
+                }
+                hash(x, y, z, out);
+                for (int i = 0; i < 8; ++i)
+                    ASSERT_TRUE(sameBits(out[i], GourdletRenderer::hash3({x[i], y[i], z[i]})));
+            }
         }
     }
 }

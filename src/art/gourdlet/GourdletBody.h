@@ -1,0 +1,72 @@
+// The gourd's body surface and the noise's lattice hash, written once for one float and for
+// eight lanes: the model, the renderer's SSE2 lanes and their AVX2 build all instantiate these,
+// so every lane gives the bits of the scalar function. Include FloatMath.h (and its lane types)
+// first.
+#pragma once
+
+#include "art/gourdlet/GourdletModel.h"
+
+#include <type_traits>
+#include <vector>
+
+namespace GourdletBody {
+
+// One unit in the last place below the nearest floats of pi and 2 pi, as the shape was tuned.
+inline constexpr float kPi = 3.1415925f;
+inline constexpr float kTwoPi = 6.283185f;
+
+// ribScales[floor(a) mod ribs], negative values wrapping upward.
+inline float ribScaleAt(const std::vector<float>& scales, float floored)
+{
+    const int ribs = int(scales.size());
+    int k = int(floored) % ribs;
+    if (k < 0)
+        k += ribs;
+    return scales[size_t(k)];
+}
+
+template <class V>
+V ribScaleAt(const std::vector<float>& scales, const V& floored)
+{
+    V out;
+    for (int i = 0; i < 8; ++i)
+        out.set(i, ribScaleAt(scales, floored[i]));
+    return out;
+}
+
+template <class V>
+::GourdletModel::Parts<V> parts(const ::GourdletModel& m, const V& x, const V& y, const V& z)
+{
+    ::GourdletModel::Parts<V> p;
+    p.theta = FloatMath::atan2(x, z);
+    p.A = (p.theta + V(m.ribTwist) * y) * V(float(m.ribs));
+    const V a = p.A / V(kTwoPi);
+    p.scale = ribScaleAt(m.ribScales, FloatMath::floor(a));
+    p.lobe = FloatMath::pow(Lanes::abs(FloatMath::sin(a * V(kPi))), V(m.ribSharp));
+    p.r = Lanes::sqrt(x * x + z * z);
+    return p;
+}
+
+template <class V>
+V value(const ::GourdletModel& m, const ::GourdletModel::Parts<V>& p, const V& y)
+{
+    const V r = p.r;
+    // Above the equator the stem's dimple pulls l up, below it the bottom's dimple down.
+    const auto upper = y > V(0.0f);
+    const V pull = FloatMath::exp(-(r * r) / Lanes::select(upper, V(0.085f), V(0.05f)));
+    const V l = Lanes::select(upper, y + V(m.dimpleTop) * pull, y - V(m.dimpleBot) * pull);
+    const V R = (V(1.0f) - y * V(m.bulgeLow)) *
+                (V(1.0f) - V(m.ribDepth) * (V(1.0f) - p.scale * p.lobe));
+    return FloatMath::pow(Lanes::abs(r / R), V(m.e)) +
+           FloatMath::pow(Lanes::abs(l / V(m.b)), V(m.e)) - V(1.0f);
+}
+
+// fract(sin(74.7 z + (127.1 x + 311.7 y)) x 43758.547).
+template <class V>
+V hash(const V& x, const V& y, const V& z)
+{
+    const V v = FloatMath::sin(V(74.7f) * z + (V(127.1f) * x + V(311.7f) * y)) * V(43758.547f);
+    return v - FloatMath::floor(v);
+}
+
+} // namespace GourdletBody

@@ -61,6 +61,17 @@ V value(const ::GourdletModel& m, const ::GourdletModel::Parts<V>& p, const V& y
            FloatMath::pow(Lanes::abs(l / V(m.b)), V(m.e)) - V(1.0f);
 }
 
+// Eight lanes' parts and values into per-point records.
+template <class V>
+void scatter(const ::GourdletModel::Parts<V>& p, const V& value, ::GourdletModel::BodyParts* out,
+             float* values)
+{
+    for (int i = 0; i < 8; ++i) {
+        out[i] = {p.theta[i], p.A[i], p.scale[i], p.lobe[i], p.r[i]};
+        values[i] = value[i];
+    }
+}
+
 // fract(sin(74.7 z + (127.1 x + 311.7 y)) x 43758.547).
 template <class V>
 V hash(const V& x, const V& y, const V& z)

@@ -20,6 +20,8 @@ void store(const Lanes::F8& v, float* out)
 }
 
 using BodyFn = void (*)(const GourdletModel&, const float*, const float*, const float*, float*);
+using PartsFn = void (*)(const GourdletModel&, const float*, const float*, const float*,
+                         GourdletModel::BodyParts*, float*);
 using HashFn = void (*)(const float*, const float*, const float*, float*);
 
 } // namespace
@@ -38,6 +40,14 @@ void bodySse2(const GourdletModel& m, const float* x, const float* y, const floa
     store(GourdletBody::value(m, GourdletBody::parts(m, vx, vy, vz), vy), out);
 }
 
+void bodyPartsSse2(const GourdletModel& m, const float* x, const float* y, const float* z,
+                   GourdletModel::BodyParts* parts, float* out)
+{
+    const Lanes::F8 vx = load(x), vy = load(y), vz = load(z);
+    const GourdletModel::Parts<Lanes::F8> p = GourdletBody::parts(m, vx, vy, vz);
+    GourdletBody::scatter(p, GourdletBody::value(m, p, vy), parts, out);
+}
+
 void hashSse2(const float* x, const float* y, const float* z, float* out)
 {
     store(GourdletBody::hash(load(x), load(y), load(z)), out);
@@ -47,6 +57,13 @@ void body(const GourdletModel& m, const float* x, const float* y, const float* z
 {
     static const BodyFn fn = avx2Available() ? bodyAvx2 : bodySse2;
     fn(m, x, y, z, out);
+}
+
+void bodyParts(const GourdletModel& m, const float* x, const float* y, const float* z,
+               GourdletModel::BodyParts* parts, float* out)
+{
+    static const PartsFn fn = avx2Available() ? bodyPartsAvx2 : bodyPartsSse2;
+    fn(m, x, y, z, parts, out);
 }
 
 void hash(const float* x, const float* y, const float* z, float* out)

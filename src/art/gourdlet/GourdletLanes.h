@@ -10,6 +10,9 @@ namespace GourdletLanes {
 
 // out[i] = model.body({x[i], y[i], z[i]}).
 void body(const GourdletModel& model, const float* x, const float* y, const float* z, float* out);
+// parts[i] = model.bodyParts(p) and out[i] = model.body(p) for p = {x[i], y[i], z[i]}.
+void bodyParts(const GourdletModel& model, const float* x, const float* y, const float* z,
+               GourdletModel::BodyParts* parts, float* out);
 // out[i] = GourdletRenderer::hash3({x[i], y[i], z[i]}).
 void hash(const float* x, const float* y, const float* z, float* out);
 
@@ -19,6 +22,10 @@ void bodySse2(const GourdletModel& model, const float* x, const float* y, const 
               float* out);
 void bodyAvx2(const GourdletModel& model, const float* x, const float* y, const float* z,
               float* out);
+void bodyPartsSse2(const GourdletModel& model, const float* x, const float* y, const float* z,
+                   GourdletModel::BodyParts* parts, float* out);
+void bodyPartsAvx2(const GourdletModel& model, const float* x, const float* y, const float* z,
+                   GourdletModel::BodyParts* parts, float* out);
 void hashSse2(const float* x, const float* y, const float* z, float* out);
 void hashAvx2(const float* x, const float* y, const float* z, float* out);
 

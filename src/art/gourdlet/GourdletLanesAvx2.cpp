@@ -44,6 +44,14 @@ void body(const ::GourdletModel& m, const float* x, const float* y, const float*
     store(GourdletBody::value(m, GourdletBody::parts(m, vx, vy, vz), vy), out);
 }
 
+void bodyParts(const ::GourdletModel& m, const float* x, const float* y, const float* z,
+               ::GourdletModel::BodyParts* parts, float* out)
+{
+    const Lanes::F8 vx = load(x), vy = load(y), vz = load(z);
+    const ::GourdletModel::Parts<Lanes::F8> p = GourdletBody::parts(m, vx, vy, vz);
+    GourdletBody::scatter(p, GourdletBody::value(m, p, vy), parts, out);
+}
+
 void hash(const float* x, const float* y, const float* z, float* out)
 {
     store(GourdletBody::hash(load(x), load(y), load(z)), out);
@@ -57,6 +65,12 @@ void GourdletLanes::bodyAvx2(const GourdletModel& m, const float* x, const float
                              const float* z, float* out)
 {
     GourdletAvx2::body(m, x, y, z, out);
+}
+
+void GourdletLanes::bodyPartsAvx2(const GourdletModel& m, const float* x, const float* y,
+                                  const float* z, GourdletModel::BodyParts* parts, float* out)
+{
+    GourdletAvx2::bodyParts(m, x, y, z, parts, out);
 }
 
 void GourdletLanes::hashAvx2(const float* x, const float* y, const float* z, float* out)

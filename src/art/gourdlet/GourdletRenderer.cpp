@@ -196,6 +196,7 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
                     hits[hitCount++] = &rays[r];
             for (int k = 0; k < hitCount; k += 8)
                 bisect(scene, hits + k, std::min(8, hitCount - k), counters);
+            prepare(scene, hits, hitCount);
             for (int r = 0; r < (px1 - px0) * 9; ++r)
                 samples[r] = hit[r] ? shade(scene, rays[r], scratch) : GourdletRenderer::Sample{};
             for (int px = px0; px < px1; ++px) {

@@ -659,20 +659,20 @@ bool window(const Bounds& bd, const Ray& ray, float& tA, float& tB)
     return true;
 }
 
-Sample shadeHit(const Scene& s, Scratch& scr, const Ray& ray, float tHit)
+Sample shadeHit(const Scene& s, Scratch& scr, const RayHit& hit)
 {
     const GourdletModel& m = s.model;
-    const Float3 P = ray.at(tHit);
-    const float stemValue = m.stem(P);
-    const GourdletModel::BodyParts parts = m.bodyParts(P);
-    const float bodyValue = m.body(P, parts);
-    if (!(P.y <= m.y0() - 0.02f || bodyValue + 0.02f <= stemValue))
-        return stemSample(s, scr, P);
+    if (hit.onStem)
+        return stemSample(s, scr, hit.P);
+    if (CarveMask::sample(s.mask.cut, hit.parts.theta, -hit.P.y / m.b) > 0.5f)
+        return carved(s, scr, hit.ray, hit.hi, s.toView(hit.normal));
+    return skin(s, scr, hit.P, hit.normal, hit.parts);
+}
 
-    const Float3 n = m.bodyNormal(P);
-    if (CarveMask::sample(s.mask.cut, parts.theta, -P.y / m.b) > 0.5f)
-        return carved(s, scr, ray, tHit, s.toView(n));
-    return skin(s, scr, P, n, parts);
+// The hit belongs to the stem unless it lies low enough or the body is nearer the surface.
+bool belongsToStem(const GourdletModel& m, const RayHit& h)
+{
+    return !(h.P.y <= m.y0() - 0.02f || h.bodyValue + 0.02f <= h.stemValue);
 }
 
 } // namespace
@@ -906,9 +906,80 @@ void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
     }
 }
 
+void prepare(const Scene& s, RayHit* const* hits, int count)
+{
+    const GourdletModel& m = s.model;
+    for (int k = 0; k < count; ++k) {
+        RayHit& h = *hits[k];
+        h.P = h.ray.at(h.hi);
+        h.stemValue = m.stem(h.P);
+    }
+    if (s.plain) {
+        for (int k = 0; k < count; ++k) {
+            RayHit& h = *hits[k];
+            h.parts = m.bodyParts(h.P);
+            h.bodyValue = m.body(h.P, h.parts);
+            h.onStem = belongsToStem(m, h);
+            if (!h.onStem)
+                h.normal = m.grad(h.P, &GourdletModel::body);
+        }
+        return;
+    }
+    // The body at the hits, eight at a time (unused lanes repeat the first point).
+    for (int k = 0; k < count; k += 8) {
+        float x[8], y[8], z[8], values[8];
+        GourdletModel::BodyParts parts[8];
+        for (int i = 0; i < 8; ++i) {
+            const Float3& p = hits[k + i < count ? k + i : k]->P;
+            x[i] = p.x;
+            y[i] = p.y;
+            z[i] = p.z;
+        }
+        GourdletLanes::bodyParts(m, x, y, z, parts, values);
+        for (int i = 0; i < 8 && k + i < count; ++i) {
+            RayHit& h = *hits[k + i];
+            h.parts = parts[i];
+            h.bodyValue = values[i];
+            h.onStem = belongsToStem(m, h);
+        }
+    }
+    // The normals of the body hits: their six difference points, packed eight to a call.
+    constexpr int most = 16 * 9;
+    RayHit* body[most];
+    int bodyCount = 0;
+    for (int k = 0; k < count; ++k)
+        if (!hits[k]->onStem)
+            body[bodyCount++] = hits[k];
+    constexpr float step = 0.0015f;
+    float x[most * 6 + 8], y[most * 6 + 8], z[most * 6 + 8], f[most * 6 + 8];
+    for (int k = 0; k < bodyCount; ++k) {
+        const Float3& p = body[k]->P;
+        const Float3 points[6] = {{p.x + step, p.y, p.z}, {p.x - step, p.y, p.z},
+                                  {p.x, p.y + step, p.z}, {p.x, p.y - step, p.z},
+                                  {p.x, p.y, p.z + step}, {p.x, p.y, p.z - step}};
+        for (int i = 0; i < 6; ++i) {
+            x[6 * k + i] = points[i].x;
+            y[6 * k + i] = points[i].y;
+            z[6 * k + i] = points[i].z;
+        }
+    }
+    const int points = bodyCount * 6;
+    for (int i = points; i < (points + 7) / 8 * 8; ++i) {
+        x[i] = x[0];
+        y[i] = y[0];
+        z[i] = z[0];
+    }
+    for (int i = 0; i < points; i += 8)
+        GourdletLanes::body(m, x + i, y + i, z + i, f + i);
+    for (int k = 0; k < bodyCount; ++k) {
+        const float* v = f + 6 * k;
+        body[k]->normal = normalize({v[0] - v[1], v[2] - v[3], v[4] - v[5]});
+    }
+}
+
 Sample shade(const Scene& s, const RayHit& hit, Scratch& scr)
 {
-    return shadeHit(s, scr, hit.ray, hit.hi);
+    return shadeHit(s, scr, hit);
 }
 
 } // namespace GourdletTrace

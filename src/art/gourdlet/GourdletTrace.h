@@ -187,6 +187,14 @@ struct RayHit {
     Ray ray;
     float lo = 0;
     float hi = 0;
+    // Filled by prepare(): the hit point, the body's pieces and value there, the stem's value,
+    // and (for a hit on the body) its outward normal.
+    Float3 P;
+    GourdletModel::BodyParts parts{};
+    float bodyValue = 0;
+    float stemValue = 0;
+    bool onStem = false;
+    Float3 normal;
 };
 
 // Marches the ray in fixed steps, evaluating the surfaces one point at a time; false when it
@@ -201,7 +209,10 @@ void marchMany(const Scene& scene, const float* X, const float* Y, int count, Ra
 // The twelve bisections of up to eight hits, side by side (one at a time for a plain scene,
 // with the same result).
 void bisect(const Scene& scene, RayHit* const* hits, int count, Counters& counters);
-// The colours of a bisected hit.
+// What shading needs of up to 144 bisected hits, the body's values and normals eight side by
+// side (one at a time for a plain scene, with the same result).
+void prepare(const Scene& scene, RayHit* const* hits, int count);
+// The colours of a prepared hit.
 GourdletRenderer::Sample shade(const Scene& scene, const RayHit& hit, Scratch& scratch);
 
 // Value noise through a memo; the same value as GourdletRenderer::vnoise.

@@ -187,12 +187,9 @@ inline D8 fromBits(const U8& a)
 
 inline D8 gather(const double* table, const U8& index)
 {
-    alignas(32) uint64_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index.v[0]);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 4), index.v[1]);
     D8 r;
-    r.v[0] = _mm256_set_pd(table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
-    r.v[1] = _mm256_set_pd(table[at[7]], table[at[6]], table[at[5]], table[at[4]]);
+    r.v[0] = _mm256_i64gather_pd(table, index.v[0], 8);
+    r.v[1] = _mm256_i64gather_pd(table, index.v[1], 8);
     return r;
 }
 

@@ -15,23 +15,17 @@ namespace GourdletBody {
 inline constexpr float kPi = 3.1415925f;
 inline constexpr float kTwoPi = 6.283185f;
 
-// ribScales[floor(a) mod ribs], negative values wrapping upward.
-inline float ribScaleAt(const std::vector<float>& scales, float floored)
-{
-    const int ribs = int(scales.size());
-    int k = int(floored) % ribs;
-    if (k < 0)
-        k += ribs;
-    return scales[size_t(k)];
-}
-
+// ribScales[floor(a) mod ribs], negative values wrapping upward. The floored values are whole
+// numbers far below 2^23, so the float division and product are exact enough to find the wrap.
 template <class V>
 V ribScaleAt(const std::vector<float>& scales, const V& floored)
 {
-    V out;
-    for (int i = 0; i < 8; ++i)
-        out.set(i, ribScaleAt(scales, floored[i]));
-    return out;
+    const int count = int(scales.size());
+    const V ribs = V(float(count));
+    const V k = floored - ribs * FloatMath::floor(floored / ribs);
+    // A lane that is not a number reads rib 0.
+    const V safe = Lanes::select((k >= V(0.0f)) & (k < ribs), k, V(0.0f));
+    return Lanes::gather(scales.data(), Lanes::truncToInt(safe));
 }
 
 template <class V>

@@ -273,6 +273,18 @@ inline D8 gather(const double* table, const U8& index)
     return r;
 }
 
+inline float gather(const float* table, int32_t index)
+{
+    return table[index];
+}
+inline F8 gather(const float* table, const I8& index)
+{
+    F8 r;
+    for (int i = 0; i < 8; ++i)
+        r.set(i, table[index[i]]);
+    return r;
+}
+
 // Exact operations: clearing the sign bit and the correctly rounded square root.
 inline F8 abs(const F8& a)
 {

@@ -193,6 +193,11 @@ inline D8 gather(const double* table, const U8& index)
     return r;
 }
 
+inline F8 gather(const float* table, const I8& index)
+{
+    return wrap(_mm256_i32gather_ps(table, index.v, 4));
+}
+
 inline F8 abs(const F8& a)
 {
     return wrap(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v));

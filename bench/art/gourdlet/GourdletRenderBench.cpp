@@ -69,6 +69,15 @@ void BM_CarveMask(benchmark::State& state)
 }
 BENCHMARK(BM_CarveMask)->Unit(benchmark::kMillisecond);
 
+void BM_Bounds(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const GourdletTrace::Bounds bounds(defaultModel());
+        benchmark::DoNotOptimize(bounds.cellOuterSq.data());
+    }
+}
+BENCHMARK(BM_Bounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SaveFrame(benchmark::State& state)
 {
     const CarveMask mask(defaultModel().face);

@@ -141,7 +141,8 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
     for (QImage* image : {&frame.unlit, &frame.lit, &frame.hot})
         image->setColorSpace(sRGB());
 
-    const Bounds bounds(model);
+    std::optional<Bounds> ownBounds;
+    const Bounds& bounds = options.bounds ? *options.bounds : ownBounds.emplace(model);
     Scene scene(model, mask, bounds, yaw, theme);
     scene.plain = options.plain;
 

@@ -5,6 +5,7 @@
 #include "art/SerialQueue.h"
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/GourdletRenderer.h"
+#include "art/gourdlet/GourdletTrace.h"
 #include "model/SettingsRanges.h"
 
 #include <QCoreApplication>
@@ -172,7 +173,9 @@ bool touch(const QString& path)
 
 void runWorker(const Job& job)
 {
+    // Built once per worker, and only when a frame has to be rendered.
     std::optional<CarveMask> mask;
+    std::optional<GourdletTrace::Bounds> bounds;
     for (int i : GourdletSprites::renderOrder()) {
         if (job.channel->stopped.load(std::memory_order_relaxed) || closing.load())
             return;
@@ -189,10 +192,14 @@ void runWorker(const Job& job)
             if (i == GourdletSprites::center)
                 touch(paths[0]);
         } else {
-            if (!mask)
+            if (!mask) {
                 mask.emplace(job.model.face);
-            frame = GourdletRenderer::render(job.model, *mask, GourdletSprites::yaw(i), job.size,
-                                             job.scale, job.theme, std::nullopt);
+                bounds.emplace(job.model);
+            }
+            GourdletTrace::RenderOptions options;
+            options.bounds = &*bounds;
+            frame = GourdletTrace::render(job.model, *mask, GourdletSprites::yaw(i), job.size,
+                                          job.scale, job.theme, std::nullopt, options);
         }
         queueCounted(fileQueue(), [channel = job.channel, i, frame = std::move(frame),
                                    paths = std::vector<QString>(paths, paths + 3), cached] {

@@ -221,6 +221,8 @@ float vnoise(const Float3& p, NoiseMemo& memo);
 struct RenderOptions {
     bool plain = false;           // march without the bounds
     Counters* counters = nullptr; // totals of the whole render, when wanted
+    // The model's bounds when the caller keeps them for several renders of one gourd.
+    const Bounds* bounds = nullptr;
 };
 
 // GourdletRenderer::render with the march's options.

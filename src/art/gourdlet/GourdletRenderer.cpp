@@ -166,7 +166,7 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
         Counters& counters = scratch.counters;
         // A few pixels at a time: march their rays, bisect the hits eight side by side, shade
         // them, then sum each pixel's nine samples in their fixed order.
-        constexpr int chunk = 16;
+        constexpr int chunk = batchRays / 9;
         RayHit rays[chunk * 9];
         bool hit[chunk * 9];
         RayHit* hits[chunk * 9];

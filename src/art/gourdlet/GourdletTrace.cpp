@@ -675,24 +675,33 @@ bool belongsToStem(const GourdletModel& m, const RayHit& h)
     return !(h.P.y <= m.y0() - 0.02f || h.bodyValue + 0.02f <= h.stemValue);
 }
 
-} // namespace
-
-bool march(const Scene& s, float X, float Y, RayHit& hit, Counters& c)
+// The ray for the view-plane point (X, Y), and where it enters the bounding sphere (t0) and
+// leaves it (t1); false when it misses the sphere.
+bool aimRay(const Scene& s, float X, float Y, Ray& ray, float& t0)
 {
-    ++c.rays;
     const Float3 view(X, Y * cosPitch + 2.2f * sinPitch, -Y * sinPitch + 2.2f * cosPitch);
-    Ray& ray = hit.ray;
     ray.O = {view.x * s.cosA - view.z * s.sinA, view.y, view.x * s.sinA + view.z * s.cosA};
     ray.D = {cosPitch * s.sinA, -sinPitch, -cosPitch * s.cosA};
-
     const float m = dot(ray.D, ray.O);
     const float n = dot(ray.O, ray.O) - 1.2544f;
     const float disc = m * m - n;
     if (disc < 0.0f)
         return false;
     const float root = std::sqrt(disc);
-    const float t0 = std::max(-m - root, 0.0f);
+    t0 = std::max(-m - root, 0.0f);
     ray.t1 = root - m;
+    return true;
+}
+
+} // namespace
+
+bool march(const Scene& s, float X, float Y, RayHit& hit, Counters& c)
+{
+    ++c.rays;
+    Ray& ray = hit.ray;
+    float t0 = 0;
+    if (!aimRay(s, X, Y, ray, t0))
+        return false;
 
     // Steps outside [tA, tB] are certainly outside every surface: they only advance t, and a
     // ray that passes tB without a crossing has missed.
@@ -789,19 +798,8 @@ MarchState proceed(const Scene& s, Marcher& m, bool in, Counters& c)
 bool startRay(const Scene& s, float X, float Y, Marcher& m, Counters& c)
 {
     ++c.rays;
-    const Float3 view(X, Y * cosPitch + 2.2f * sinPitch, -Y * sinPitch + 2.2f * cosPitch);
     Ray& ray = m.hit->ray;
-    ray.O = {view.x * s.cosA - view.z * s.sinA, view.y, view.x * s.sinA + view.z * s.cosA};
-    ray.D = {cosPitch * s.sinA, -sinPitch, -cosPitch * s.cosA};
-    const float mm = dot(ray.D, ray.O);
-    const float n = dot(ray.O, ray.O) - 1.2544f;
-    const float disc = mm * mm - n;
-    if (disc < 0.0f)
-        return false;
-    const float root = std::sqrt(disc);
-    m.t = std::max(-mm - root, 0.0f);
-    ray.t1 = root - mm;
-    return window(s.bounds, ray, m.tA, m.tB);
+    return aimRay(s, X, Y, ray, m.t) && window(s.bounds, ray, m.tA, m.tB);
 }
 
 } // namespace
@@ -809,7 +807,8 @@ bool startRay(const Scene& s, float X, float Y, Marcher& m, Counters& c)
 void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit* hits,
                bool* hit, Counters& c)
 {
-    constexpr int most = 16 * 9;
+    count = std::min(count, batchRays);
+    constexpr int most = batchRays;
     Marcher marchers[most];
     Marcher* waiting[most];
     int waitingCount = 0;
@@ -820,7 +819,7 @@ void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit
             *m.hitFlag = state == MarchState::hit;
     };
     for (int r = 0; r < count; ++r) {
-        Marcher& m = marchers[r % most];
+        Marcher& m = marchers[r];
         m = Marcher{};
         m.hit = &hits[r];
         m.hitFlag = &hit[r];
@@ -908,6 +907,7 @@ void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
 
 void prepare(const Scene& s, RayHit* const* hits, int count)
 {
+    count = std::min(count, batchRays);
     const GourdletModel& m = s.model;
     for (int k = 0; k < count; ++k) {
         RayHit& h = *hits[k];
@@ -944,7 +944,7 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
         }
     }
     // The normals of the body hits: their six difference points, packed eight to a call.
-    constexpr int most = 16 * 9;
+    constexpr int most = batchRays;
     RayHit* body[most];
     int bodyCount = 0;
     for (int k = 0; k < count; ++k)

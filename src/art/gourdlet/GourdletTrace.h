@@ -201,6 +201,9 @@ struct RayHit {
 // misses the gourd. The plain march, and the reference for the one below.
 bool march(const Scene& scene, float X, float Y, RayHit& hit, Counters& counters);
 
+// The most rays marchMany() and prepare() take at once: nine per pixel of sixteen pixels.
+inline constexpr int batchRays = 16 * 9;
+
 // The same march for many rays at once: each ray steps on by itself as far as the bounds
 // decide, then waits with the other rays for an evaluation of the body at its point, made
 // eight side by side. Returns, per ray, whether it hit; hits get lo and hi as from march().
@@ -209,7 +212,7 @@ void marchMany(const Scene& scene, const float* X, const float* Y, int count, Ra
 // The twelve bisections of up to eight hits, side by side (one at a time for a plain scene,
 // with the same result).
 void bisect(const Scene& scene, RayHit* const* hits, int count, Counters& counters);
-// What shading needs of up to 144 bisected hits, the body's values and normals eight side by
+// What shading needs of up to batchRays bisected hits, the body's values and normals eight side by
 // side (one at a time for a plain scene, with the same result).
 void prepare(const Scene& scene, RayHit* const* hits, int count);
 // The colours of a prepared hit.

@@ -205,6 +205,30 @@ TEST(GourdletRenderer, FastMarchEqualsThePlainMarch)
     }
 }
 
+TEST(GourdletRenderer, FastMarchEqualsThePlainMarchOverWholeFrames)
+{
+    // Whole canvases, so that every batch of the fast march meets the rim, the stem, the
+    // openings and the rays that miss.
+    const GourdletModel ghost(42, CarveStyle::cute, GourdletSkin::ghost);
+    const CarveMask ghostMask(ghost.face);
+    const struct {
+        const GourdletModel* model;
+        const CarveMask* mask;
+        float yaw;
+        GlowTheme theme;
+    } cases[] = {{&defaultGourd(), &defaultMask(), 0.33f, GlowTheme::candle},
+                 {&ghost, &ghostMask, -0.6f, GlowTheme::ghost}};
+    for (const auto& c : cases) {
+        const GourdletFrame a = GourdletTrace::render(*c.model, *c.mask, c.yaw, 104, 1, c.theme,
+                                                      std::nullopt, {false, nullptr});
+        const GourdletFrame b = GourdletTrace::render(*c.model, *c.mask, c.yaw, 104, 1, c.theme,
+                                                      std::nullopt, {true, nullptr});
+        EXPECT_TRUE(sameBytes(a.unlit, b.unlit)) << c.yaw;
+        EXPECT_TRUE(sameBytes(a.lit, b.lit)) << c.yaw;
+        EXPECT_TRUE(sameBytes(a.hot, b.hot)) << c.yaw;
+    }
+}
+
 TEST(GourdletRenderer, PositiveYawMovesTheFaceRight)
 {
     const QRectF faceBand(20, 50, 87, 40);

@@ -100,11 +100,8 @@ int main(int argc, char** argv)
                     std::printf("differs: seed %llu variant %zu yaw %g\n",
                                 static_cast<unsigned long long>(seed), v, double(yaw));
                 }
-                const QString name = QString("%1-%2-%3-x%4.raw")
-                                         .arg(seed)
-                                         .arg(v)
-                                         .arg(double(yaw))
-                                         .arg(scale);
+                const QString name =
+                    QString("%1-%2-%3-x%4.raw").arg(seed).arg(v).arg(double(yaw)).arg(scale);
                 const QByteArray bytes = rawBytes(a.unlit) + rawBytes(a.lit) + rawBytes(a.hot);
                 if (!saveDir.isEmpty()) {
                     QFile out(saveDir + '/' + name);

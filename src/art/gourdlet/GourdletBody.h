@@ -49,8 +49,8 @@ V value(const ::GourdletModel& m, const ::GourdletModel::Parts<V>& p, const V& y
     const auto upper = y > V(0.0f);
     const V pull = FloatMath::exp(-(r * r) / Lanes::select(upper, V(0.085f), V(0.05f)));
     const V l = Lanes::select(upper, y + V(m.dimpleTop) * pull, y - V(m.dimpleBot) * pull);
-    const V R = (V(1.0f) - y * V(m.bulgeLow)) *
-                (V(1.0f) - V(m.ribDepth) * (V(1.0f) - p.scale * p.lobe));
+    const V R =
+        (V(1.0f) - y * V(m.bulgeLow)) * (V(1.0f) - V(m.ribDepth) * (V(1.0f) - p.scale * p.lobe));
     return FloatMath::pow(Lanes::abs(r / R), V(m.e)) +
            FloatMath::pow(Lanes::abs(l / V(m.b)), V(m.e)) - V(1.0f);
 }

@@ -61,8 +61,8 @@ void hash(const float* x, const float* y, const float* z, float* out)
 
 #pragma GCC pop_options
 
-void GourdletLanes::bodyAvx2(const GourdletModel& m, const float* x, const float* y,
-                             const float* z, float* out)
+void GourdletLanes::bodyAvx2(const GourdletModel& m, const float* x, const float* y, const float* z,
+                             float* out)
 {
     GourdletAvx2::body(m, x, y, z, out);
 }

@@ -137,9 +137,14 @@ namespace {
 Float3 differenceNormal(const GourdletModel& m, const Float3& p, float shrink)
 {
     constexpr float h = 0.0015f;
-    const Float3 points[8] = {{p.x + h, p.y, p.z}, {p.x - h, p.y, p.z}, {p.x, p.y + h, p.z},
-                              {p.x, p.y - h, p.z}, {p.x, p.y, p.z + h}, {p.x, p.y, p.z - h},
-                              p,                   p};
+    const Float3 points[8] = {{p.x + h, p.y, p.z},
+                              {p.x - h, p.y, p.z},
+                              {p.x, p.y + h, p.z},
+                              {p.x, p.y - h, p.z},
+                              {p.x, p.y, p.z + h},
+                              {p.x, p.y, p.z - h},
+                              p,
+                              p};
     float x[8], y[8], z[8], f[8];
     for (int i = 0; i < 8; ++i) {
         const Float3 q = points[i] / shrink;

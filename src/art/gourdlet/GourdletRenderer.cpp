@@ -198,7 +198,7 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
             for (int k = 0; k < hitCount; k += 8)
                 bisect(scene, hits + k, std::min(8, hitCount - k), counters);
             prepare(scene, hits, hitCount);
-            for (int r = 0; r < (px1 - px0) * 9; ++r)
+            for (int r = 0; r < rayCount; ++r)
                 samples[r] = hit[r] ? shade(scene, rays[r], scratch) : GourdletRenderer::Sample{};
             for (int px = px0; px < px1; ++px) {
                 Float3 U, L, Hs;

@@ -186,7 +186,8 @@ void runWorker(const Job& job)
         // three gave an image of the set's own pixel size.
         GourdletFrame frame;
         QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
-        parallelRows(3, [&](int k) { *images[k] = GourdletSprites::load(paths[k], job.frameSize); });
+        parallelRows(3,
+                     [&](int k) { *images[k] = GourdletSprites::load(paths[k], job.frameSize); });
         const bool cached = !frame.unlit.isNull() && !frame.lit.isNull() && !frame.hot.isNull();
         if (cached) {
             if (i == GourdletSprites::center)
@@ -350,11 +351,11 @@ QImage GourdletSprites::load(const QString& path, QSize expected)
 {
     // Only a regular file is read: a named pipe or a device in the cache folder would block
     // the worker for ever. Opening without blocking lets fstat tell which it is.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return {};
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return {};

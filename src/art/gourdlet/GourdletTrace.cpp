@@ -536,8 +536,8 @@ Sample skin(const Scene& s, Scratch& scr, const Float3& P, const Float3& n,
 
     const float ao = (1.0f - 0.62f * groove) * (1.0f - 0.35f * top);
     const float gl = CarveMask::sample(s.mask.glow, parts.theta, -hN);
-    const float spec =
-        ao * (0.3f * stA + 0.7f) * (0.55f * FloatMath::pow(h, 70.0f) + 0.06f * FloatMath::pow(h, 12.0f));
+    const float spec = ao * (0.3f * stA + 0.7f) *
+                       (0.55f * FloatMath::pow(h, 70.0f) + 0.06f * FloatMath::pow(h, 12.0f));
 
     const Float3 light = 0.25f * ao * d3 * C3 + ao * (sky * skyColor + ground * groundColor) +
                          ao * d2 * C2 + (0.75f + 0.25f * ao) * d1 * C1;
@@ -804,8 +804,8 @@ bool startRay(const Scene& s, float X, float Y, Marcher& m, Counters& c)
 
 } // namespace
 
-void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit* hits,
-               bool* hit, Counters& c)
+void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit* hits, bool* hit,
+               Counters& c)
 {
     count = std::min(count, batchRays);
     constexpr int most = batchRays;
@@ -849,8 +849,7 @@ void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit
             c.evaluations += uint64_t(n);
             for (int i = 0; i < n; ++i) {
                 Marcher& m = *batch[k + i];
-                const bool in =
-                    body[i] < 0.0f || stemNegative(s.model, s.bounds, points[i], c);
+                const bool in = body[i] < 0.0f || stemNegative(s.model, s.bounds, points[i], c);
                 settle(m, proceed(s, m, in, c));
             }
         }
@@ -894,8 +893,8 @@ void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
         c.evaluations += uint64_t(count);
         for (int i = 0; i < count; ++i) {
             // The stem only where its bounds leave it possible.
-            const bool in = body[i] < 0.0f ||
-                            stemNegative(m, s.bounds, Float3(qx[i], qy[i], qz[i]), c);
+            const bool in =
+                body[i] < 0.0f || stemNegative(m, s.bounds, Float3(qx[i], qy[i], qz[i]), c);
             (in ? hi[i] : lo[i]) = mid[i];
         }
     }

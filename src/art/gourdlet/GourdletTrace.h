@@ -1,6 +1,6 @@
 // Inside the gourd renderer: what a render prepares once (view, lights, glow colours and the
-// bounds that let the march skip evaluations), one ray's march, and its shading. Exposed for
-// the tests that hold the fast march to the plain one.
+// bounds that let the march skip evaluations), the march of the rays, their bisection and
+// their shading. Exposed for the tests that hold the fast march to the plain one.
 #pragma once
 
 #include "art/gourdlet/CarveMask.h"

@@ -58,12 +58,11 @@ struct D8 {
     void set(int i, double x) { v[i >> 1][i & 1] = x; }
 };
 
-#define LANES_OP(T, n, op, fn)                                                                    \
+#define LANES_OP(T, n, op, fn)                                                                     \
     inline T operator op(const T& a, const T& b)                                                   \
     {                                                                                              \
         T r;                                                                                       \
-        _Pragma("GCC unroll 4") for (int i = 0; i < n; ++i)                                      \
-            r.v[i] = fn(a.v[i], b.v[i]);                                                           \
+        _Pragma("GCC unroll 4") for (int i = 0; i < n; ++i) r.v[i] = fn(a.v[i], b.v[i]);           \
         return r;                                                                                  \
     }
 LANES_OP(F8, 2, +, _mm_add_ps)
@@ -88,15 +87,14 @@ LANES_OP(I8, 2, |, _mm_or_si128)
     inline I8 operator op(const F8& a, const F8& b)                                                \
     {                                                                                              \
         I8 r;                                                                                      \
-        _Pragma("GCC unroll 2") for (int i = 0; i < 2; ++i)                                      \
-            r.v[i] = _mm_castps_si128(fs(a.v[i], b.v[i]));                                         \
+        _Pragma("GCC unroll 2") for (int i = 0; i < 2; ++i) r.v[i] =                               \
+            _mm_castps_si128(fs(a.v[i], b.v[i]));                                                  \
         return r;                                                                                  \
     }                                                                                              \
     inline M8 operator op(const D8& a, const D8& b)                                                \
     {                                                                                              \
         M8 r;                                                                                      \
-        _Pragma("GCC unroll 4") for (int i = 0; i < 4; ++i)                                      \
-            r.v[i] = fd(a.v[i], b.v[i]);                                                           \
+        _Pragma("GCC unroll 4") for (int i = 0; i < 4; ++i) r.v[i] = fd(a.v[i], b.v[i]);           \
         return r;                                                                                  \
     }
 LANES_COMPARE(<, _mm_cmplt_ps, _mm_cmplt_pd)
@@ -111,7 +109,7 @@ LANES_COMPARE(!=, _mm_cmpneq_ps, _mm_cmpneq_pd)
 inline F8 operator-(const F8& a)
 {
     F8 r;
-    #pragma GCC unroll 2
+#pragma GCC unroll 2
     for (int i = 0; i < 2; ++i)
         r.v[i] = _mm_xor_ps(a.v[i], _mm_set1_ps(-0.0f));
     return r;
@@ -119,7 +117,7 @@ inline F8 operator-(const F8& a)
 inline D8 operator-(const D8& a)
 {
     D8 r;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         r.v[i] = _mm_xor_pd(a.v[i], _mm_set1_pd(-0.0));
     return r;
@@ -128,7 +126,7 @@ inline D8 operator-(const D8& a)
 inline U8 operator<<(const U8& a, int n)
 {
     U8 r;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         r.v[i] = _mm_slli_epi64(a.v[i], n);
     return r;
@@ -136,7 +134,7 @@ inline U8 operator<<(const U8& a, int n)
 inline U8 operator>>(const U8& a, int n)
 {
     U8 r;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         r.v[i] = _mm_srli_epi64(a.v[i], n);
     return r;
@@ -146,7 +144,7 @@ inline U8 operator>>(const U8& a, int n)
 inline F8 select(const I8& m, const F8& a, const F8& b)
 {
     F8 r;
-    #pragma GCC unroll 2
+#pragma GCC unroll 2
     for (int i = 0; i < 2; ++i) {
         const __m128 mask = _mm_castsi128_ps(m.v[i]);
         r.v[i] = _mm_or_ps(_mm_and_ps(mask, a.v[i]), _mm_andnot_ps(mask, b.v[i]));
@@ -156,7 +154,7 @@ inline F8 select(const I8& m, const F8& a, const F8& b)
 inline D8 select(const M8& m, const D8& a, const D8& b)
 {
     D8 r;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         r.v[i] = _mm_or_pd(_mm_and_pd(m.v[i], a.v[i]), _mm_andnot_pd(m.v[i], b.v[i]));
     return r;
@@ -171,7 +169,7 @@ inline T select(bool m, const T& a, const T& b)
 inline M8 lowBitSet(const U8& a)
 {
     M8 r;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         r.v[i] = _mm_castsi128_pd(
             _mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(a.v[i], _mm_set1_epi64x(1))));
@@ -187,7 +185,7 @@ inline bool lowBitSet(uint64_t a)
 inline D8 toDouble(const F8& a)
 {
     D8 r;
-    #pragma GCC unroll 2
+#pragma GCC unroll 2
     for (int i = 0; i < 2; ++i) {
         r.v[2 * i] = _mm_cvtps_pd(a.v[i]);
         r.v[2 * i + 1] = _mm_cvtps_pd(_mm_movehl_ps(a.v[i], a.v[i]));
@@ -201,7 +199,7 @@ inline double toDouble(float a)
 inline F8 toFloat(const D8& a)
 {
     F8 r;
-    #pragma GCC unroll 2
+#pragma GCC unroll 2
     for (int i = 0; i < 2; ++i)
         r.v[i] = _mm_movelh_ps(_mm_cvtpd_ps(a.v[2 * i]), _mm_cvtpd_ps(a.v[2 * i + 1]));
     return r;
@@ -213,7 +211,7 @@ inline float toFloat(double a)
 inline F8 toFloat(const I8& a)
 {
     F8 r;
-    #pragma GCC unroll 2
+#pragma GCC unroll 2
     for (int i = 0; i < 2; ++i)
         r.v[i] = _mm_cvtepi32_ps(a.v[i]);
     return r;
@@ -225,7 +223,7 @@ inline float toFloat(int32_t a)
 inline I8 truncToInt(const F8& a)
 {
     I8 r;
-    #pragma GCC unroll 2
+#pragma GCC unroll 2
     for (int i = 0; i < 2; ++i)
         r.v[i] = _mm_cvttps_epi32(a.v[i]);
     return r;
@@ -237,7 +235,7 @@ inline int32_t truncToInt(float a)
 inline U8 bitsOf(const D8& a)
 {
     U8 r;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         r.v[i] = _mm_castpd_si128(a.v[i]);
     return r;
@@ -249,7 +247,7 @@ inline uint64_t bitsOf(double a)
 inline D8 fromBits(const U8& a)
 {
     D8 r;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         r.v[i] = _mm_castsi128_pd(a.v[i]);
     return r;
@@ -267,7 +265,7 @@ inline double gather(const double* table, uint64_t index)
 inline D8 gather(const double* table, const U8& index)
 {
     D8 r;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         r.v[i] = _mm_set_pd(table[uint64_t(index.v[i][1])], table[uint64_t(index.v[i][0])]);
     return r;
@@ -289,7 +287,7 @@ inline F8 gather(const float* table, const I8& index)
 inline F8 abs(const F8& a)
 {
     F8 r;
-    #pragma GCC unroll 2
+#pragma GCC unroll 2
     for (int i = 0; i < 2; ++i)
         r.v[i] = _mm_andnot_ps(_mm_set1_ps(-0.0f), a.v[i]);
     return r;
@@ -297,7 +295,7 @@ inline F8 abs(const F8& a)
 inline D8 abs(const D8& a)
 {
     D8 r;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         r.v[i] = _mm_andnot_pd(_mm_set1_pd(-0.0), a.v[i]);
     return r;
@@ -305,7 +303,7 @@ inline D8 abs(const D8& a)
 inline F8 sqrt(const F8& a)
 {
     F8 r;
-    #pragma GCC unroll 2
+#pragma GCC unroll 2
     for (int i = 0; i < 2; ++i)
         r.v[i] = _mm_sqrt_ps(a.v[i]);
     return r;

@@ -58,13 +58,34 @@ inline I8 wrap(__m256i v)
     return r;
 }
 
-inline F8 operator+(const F8& a, const F8& b) { return wrap(_mm256_add_ps(a.v, b.v)); }
-inline F8 operator-(const F8& a, const F8& b) { return wrap(_mm256_sub_ps(a.v, b.v)); }
-inline F8 operator*(const F8& a, const F8& b) { return wrap(_mm256_mul_ps(a.v, b.v)); }
-inline F8 operator/(const F8& a, const F8& b) { return wrap(_mm256_div_ps(a.v, b.v)); }
-inline F8 operator-(const F8& a) { return wrap(_mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f))); }
-inline I8 operator&(const I8& a, const I8& b) { return wrap(_mm256_and_si256(a.v, b.v)); }
-inline I8 operator|(const I8& a, const I8& b) { return wrap(_mm256_or_si256(a.v, b.v)); }
+inline F8 operator+(const F8& a, const F8& b)
+{
+    return wrap(_mm256_add_ps(a.v, b.v));
+}
+inline F8 operator-(const F8& a, const F8& b)
+{
+    return wrap(_mm256_sub_ps(a.v, b.v));
+}
+inline F8 operator*(const F8& a, const F8& b)
+{
+    return wrap(_mm256_mul_ps(a.v, b.v));
+}
+inline F8 operator/(const F8& a, const F8& b)
+{
+    return wrap(_mm256_div_ps(a.v, b.v));
+}
+inline F8 operator-(const F8& a)
+{
+    return wrap(_mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f)));
+}
+inline I8 operator&(const I8& a, const I8& b)
+{
+    return wrap(_mm256_and_si256(a.v, b.v));
+}
+inline I8 operator|(const I8& a, const I8& b)
+{
+    return wrap(_mm256_or_si256(a.v, b.v));
+}
 
 #define LANES_PAIR(T, op, fn)                                                                      \
     inline T operator op(const T& a, const T& b)                                                   \

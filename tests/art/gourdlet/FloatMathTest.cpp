@@ -76,8 +76,7 @@ TEST(FloatMath, WithinAUnitInTheLastPlaceAndNearlyAlwaysCorrectlyRounded)
          [](float x, float y) { return powl(x, y); }},
         {"pow gamma", 0, 1, 0.45454544f, [](float x, float y) { return FloatMath::pow(x, y); },
          [](float x, float y) { return powl(x, y); }},
-        {"atan2 over x = 0.4", -3, 3, 0.4f,
-         [](float y, float x) { return FloatMath::atan2(y, x); },
+        {"atan2 over x = 0.4", -3, 3, 0.4f, [](float y, float x) { return FloatMath::atan2(y, x); },
          [](float y, float x) { return atan2l(y, x); }},
         {"atan2 over x = -0.7", -3, 3, -0.7f,
          [](float y, float x) { return FloatMath::atan2(y, x); },
@@ -120,9 +119,15 @@ TEST(FloatMath, EdgeValues)
     EXPECT_EQ(atan2(1.0f, 1.0f), pi / 4);
     EXPECT_EQ(atan2(1e-30f, -1.0f), pi) << "just below pi rounds to the float above it";
 
-    const float floors[][2] = {{-0.5f, -1}, {0.5f, 0}, {-2.0f, -2}, {2.999f, 2},
-                               {-1e-30f, -1}, {8388607.5f, 8388607}, {-8388607.5f, -8388608},
-                               {1e20f, 1e20f}, {-0.0f, 0}};
+    const float floors[][2] = {{-0.5f, -1},
+                               {0.5f, 0},
+                               {-2.0f, -2},
+                               {2.999f, 2},
+                               {-1e-30f, -1},
+                               {8388607.5f, 8388607},
+                               {-8388607.5f, -8388608},
+                               {1e20f, 1e20f},
+                               {-0.0f, 0}};
     for (const auto& f : floors)
         EXPECT_EQ(FloatMath::floor(f[0]), f[1]) << f[0];
     EXPECT_TRUE(std::isnan(FloatMath::floor(std::nanf(""))));

@@ -143,12 +143,12 @@ TEST(GourdletSprites, NamePiecesKeepANegativeSeed)
         const char* name;
         QStringList pieces;
     } cases[] = {
-        {"v5-11-classic-orange-candle-104-2-20-u", {"v5", "11", "classic", "orange", "candle",
-                                                    "104", "2", "20", "u"}},
-        {"v5--5-mixed-ghost-blood-80-1-3-h", {"v5", "-5", "mixed", "ghost", "blood", "80", "1",
-                                              "3", "h"}},
-        {"v5-11-classic-orange-candle-70.9-1-20-u", {"v5", "11", "classic", "orange", "candle",
-                                                     "70.9", "1", "20", "u"}},
+        {"v5-11-classic-orange-candle-104-2-20-u",
+         {"v5", "11", "classic", "orange", "candle", "104", "2", "20", "u"}},
+        {"v5--5-mixed-ghost-blood-80-1-3-h",
+         {"v5", "-5", "mixed", "ghost", "blood", "80", "1", "3", "h"}},
+        {"v5-11-classic-orange-candle-70.9-1-20-u",
+         {"v5", "11", "classic", "orange", "candle", "70.9", "1", "20", "u"}},
         {"a--b-c", {"a", "b", "c"}},
         {"-5-x", {"5", "x"}},
     };
@@ -376,9 +376,9 @@ TEST(GourdletSprites, ChildExitsWithANamedPipeInTheCache)
     const QString dir = GourdletSprites::cacheDir();
     const QString key = GourdletSprites::cacheKey(11, CarveStyle::classic, GourdletSkin::orange,
                                                   GlowTheme::candle, 170, 4);
-    ASSERT_EQ(mkfifo(QFile::encodeName(GourdletSprites::framePath(dir, key, 20, 'u')).constData(),
-                     0600),
-              0);
+    ASSERT_EQ(
+        mkfifo(QFile::encodeName(GourdletSprites::framePath(dir, key, 20, 'u')).constData(), 0600),
+        0);
     // Dropped without cancel() and with its worker running, as at a SIGTERM.
     new GourdletSprites(11, CarveStyle::classic, GourdletSkin::orange, GlowTheme::candle, 170, 4);
     QThread::msleep(300);

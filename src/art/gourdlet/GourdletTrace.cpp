@@ -112,6 +112,25 @@ float vnoise(const Float3& p, NoiseMemo& memo)
     return mix(mix(x00, x10, wy), mix(x01, x11, wy), wz);
 }
 
+int Bounds::finerSign(const Float3& q, float r2) const
+{
+    const int row = std::clamp(int((q.y + b) * cellBandScale), 0, cellBands - 1);
+    if (r2 < radialMaxSq) {
+        const int bin = std::min(int(r2 * (radialBins / radialMaxSq)), radialBins - 1);
+        const int sign = radialSign[size_t(row) * radialBins + size_t(bin)];
+        if (sign != 0)
+            return sign;
+    }
+    const int sector =
+        std::clamp(int((pseudoAngle(q.x, q.z) + 2.0f) * (cellSectors / 4.0f)), 0, cellSectors - 1);
+    const size_t cell = size_t(row) * cellSectors + size_t(sector);
+    if (r2 >= cellOuterSq[cell])
+        return 1;
+    if (r2 < cellInnerSq[cell])
+        return -1;
+    return 0;
+}
+
 Bounds::Bounds(const GourdletModel& m)
     : b(m.b)
 {

@@ -76,7 +76,9 @@ struct Bounds {
     }
 
     // -1 when body(q) is certainly negative, +1 when certainly positive, 0 when unknown.
-    int bodySign(const Float3& q) const
+    // The band test, which settles most points, is inlined into the march's loop; the finer
+    // lookups are not.
+    __attribute__((always_inline)) int bodySign(const Float3& q) const
     {
         if (!(std::fabs(q.y) < b))
             return 0;
@@ -86,26 +88,13 @@ struct Bounds {
             return 1;
         if (r2 < innerSq[size_t(band)])
             return -1;
-        const int row = std::clamp(int((q.y + b) * cellBandScale), 0, cellBands - 1);
-        if (r2 < radialMaxSq) {
-            const int bin = std::min(int(r2 * (radialBins / radialMaxSq)), radialBins - 1);
-            const int sign = radialSign[size_t(row) * radialBins + size_t(bin)];
-            if (sign != 0)
-                return sign;
-        }
-        const int sector = std::clamp(int((pseudoAngle(q.x, q.z) + 2.0f) * (cellSectors / 4.0f)), 0,
-                                      cellSectors - 1);
-        const size_t cell = size_t(row) * cellSectors + size_t(sector);
-        if (r2 >= cellOuterSq[cell])
-            return 1;
-        if (r2 < cellInnerSq[cell])
-            return -1;
-        return 0;
+        return finerSign(q, r2);
     }
 
     explicit Bounds(const GourdletModel& model);
 
 private:
+    int finerSign(const Float3& q, float r2) const;
     void buildCells(const GourdletModel& model);
 };
 

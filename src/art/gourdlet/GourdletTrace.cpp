@@ -468,7 +468,7 @@ Sample hollow(const Scene& s, Scratch& scr, const Ray& ray, float t)
             break;
         }
         if (innerPositive(s, Q)) {
-            const Float3 Ni = m.innerNormal(Q);
+            const Float3 Ni = s.plain ? m.grad(Q, &GourdletModel::inner) : m.innerNormal(Q);
             const Float3 v = Float3(0.0f, fy, 0.0f) - Q;
             const float dist = length(v);
             const float ndl = std::max(0.15f, dot(v / dist, -Ni));

@@ -1,7 +1,5 @@
 #include "art/gourdlet/CarveMask.h"
 
-#include "art/Dispatch.h"
-
 #include <QImage>
 #include <QPainter>
 
@@ -37,10 +35,8 @@ std::vector<float> CarveMask::blur(const std::vector<float>& g, int n, int r)
 {
     const float inv = 1.0f / float(2 * r + 1);
     const auto at = [n](int i) { return std::clamp(i, 0, n - 1); };
-    // Every row, then every column, runs its own sum, so rows and bands of columns go to all
-    // cores with the same result.
     std::vector<float> rows(size_t(n) * n);
-    parallelRows(n, [&](int y) {
+    for (int y = 0; y < n; ++y) {
         const float* src = g.data() + size_t(y) * n;
         float* dst = rows.data() + size_t(y) * n;
         float sum = 0;
@@ -51,25 +47,17 @@ std::vector<float> CarveMask::blur(const std::vector<float>& g, int n, int r)
             sum += src[std::min(n - 1, x + r + 1)];
             sum -= src[std::max(0, x - r)];
         }
-    });
+    }
     std::vector<float> out(size_t(n) * n);
-    constexpr int band = 16;
-    parallelRows((n + band - 1) / band, [&](int task) {
-        const int x0 = task * band;
-        const int x1 = std::min(n, x0 + band);
-        float sum[band] = {};
+    for (int x = 0; x < n; ++x) {
+        float sum = 0;
         for (int i = -r; i <= r; ++i)
-            for (int x = x0; x < x1; ++x)
-                sum[x - x0] += rows[size_t(at(i)) * n + size_t(x)];
+            sum += rows[size_t(at(i)) * n + size_t(x)];
         for (int y = 0; y < n; ++y) {
-            const float* add = rows.data() + size_t(std::min(n - 1, y + r + 1)) * n;
-            const float* drop = rows.data() + size_t(std::max(0, y - r)) * n;
-            for (int x = x0; x < x1; ++x) {
-                out[size_t(y) * n + size_t(x)] = sum[x - x0] * inv;
-                sum[x - x0] += add[x];
-                sum[x - x0] -= drop[x];
-            }
+            out[size_t(y) * n + size_t(x)] = sum * inv;
+            sum += rows[size_t(std::min(n - 1, y + r + 1)) * n + size_t(x)];
+            sum -= rows[size_t(std::max(0, y - r)) * n + size_t(x)];
         }
-    });
+    }
     return out;
 }

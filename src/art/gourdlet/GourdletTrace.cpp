@@ -620,26 +620,39 @@ Sample stemSample(const Scene& s, Scratch& scr, const Float3& P)
 
 // Where a ray can be inside the capped cylinder of radius R between heights lo and hi, merged
 // over the body's and the stem's; widened generously, since it only has to contain the truth.
-void cylinderWindow(const Ray& ray, double R, double lo, double hi, double& a, double& b)
+// All rays of a render share their direction, so the reciprocals below are its constants.
+struct Direction {
+    double qa;    // squared horizontal length
+    double invQa; // its reciprocal
+    double invDy; // reciprocal of the vertical component
+    explicit Direction(const Float3& D)
+        : qa(double(D.x) * D.x + double(D.z) * D.z)
+        , invQa(1.0 / qa)
+        , invDy(1.0 / double(D.y))
+    {
+    }
+};
+
+void cylinderWindow(const Ray& ray, const Direction& d, double R, double lo, double hi, double& a,
+                    double& b)
 {
     const double ox = ray.O.x, oz = ray.O.z, dx = ray.D.x, dz = ray.D.z;
-    const double qa = dx * dx + dz * dz;
     const double qb = ox * dx + oz * dz;
     const double qc = ox * ox + oz * oz - R * R;
     double h0 = -1e30, h1 = 1e30;
-    if (qa > 1e-12) {
-        const double disc = qb * qb - qa * qc;
+    if (d.qa > 1e-12) {
+        const double disc = qb * qb - d.qa * qc;
         if (disc < 0)
             return;
         const double root = std::sqrt(disc);
-        h0 = (-qb - root) / qa;
-        h1 = (-qb + root) / qa;
+        h0 = (-qb - root) * d.invQa;
+        h1 = (-qb + root) * d.invQa;
     } else if (qc > 0) {
         return;
     }
     // The rays always descend (D.y = -sin pitch).
-    const double v0 = (hi - ray.O.y) / ray.D.y;
-    const double v1 = (lo - ray.O.y) / ray.D.y;
+    const double v0 = (hi - ray.O.y) * d.invDy;
+    const double v1 = (lo - ray.O.y) * d.invDy;
     const double from = std::max(h0, v0);
     const double to = std::min(h1, v1);
     if (from > to)
@@ -650,8 +663,9 @@ void cylinderWindow(const Ray& ray, double R, double lo, double hi, double& a, d
 
 bool window(const Bounds& bd, const Ray& ray, float& tA, float& tB)
 {
+    const Direction d(ray.D);
     double a = 1e30, b = -1e30;
-    cylinderWindow(ray, bd.bodyRadius, -bd.b, bd.b, a, b);
+    cylinderWindow(ray, d, bd.bodyRadius, -bd.b, bd.b, a, b);
     // Narrow the body's cylinder to the widest band the ray passes within it, twice: near
     // the top and bottom the body is much slimmer than at its equator.
     for (int pass = 0; pass < 2 && a <= b; ++pass) {
@@ -666,11 +680,11 @@ bool window(const Bounds& bd, const Ray& ray, float& tA, float& tB)
         for (int k = from; k <= to; ++k)
             radius = std::max(radius, double(bd.coarseRadius[size_t(k)]));
         double na = 1e30, nb = -1e30;
-        cylinderWindow(ray, radius, -bd.b, bd.b, na, nb);
+        cylinderWindow(ray, d, radius, -bd.b, bd.b, na, nb);
         a = std::max(a, na);
         b = std::min(b, nb);
     }
-    cylinderWindow(ray, bd.stemRadius, bd.stemLow, bd.stemHigh, a, b);
+    cylinderWindow(ray, d, bd.stemRadius, bd.stemLow, bd.stemHigh, a, b);
     if (a > b)
         return false;
     tA = float(a - 0.05);

@@ -1,0 +1,60 @@
+// Running a tool mode as the real executable, and comparing what two runs wrote.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+
+    // The stdout lines, without the last line break.
+    QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
+};
+
+inline ToolRun runExecutable(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(GLOWHOOK_EXECUTABLE, arguments);
+    ToolRun run;
+    if (!p.waitForFinished(240000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "the tool did not finish: " << arguments.join(' ').toStdString();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Each file has the pixel size given and the same bytes in both folders.
+inline void expectFiles(const QString& dir, const QString& again,
+                        const std::vector<std::pair<QString, QSize>>& files)
+{
+    for (const auto& [name, size] : files) {
+        const QByteArray first = fileBytes(dir + "/" + name);
+        ASSERT_FALSE(first.isEmpty()) << name.toStdString();
+        EXPECT_EQ(QImage::fromData(first).size(), size) << name.toStdString();
+        EXPECT_TRUE(first == fileBytes(again + "/" + name))
+            << name.toStdString() << " differs on a second run";
+    }
+}

@@ -3,14 +3,13 @@
 #include "art/Canvas.h"
 #include "art/Gradient.h"
 #include "art/Image.h"
-#include "art/Paths.h"
-#include "art/RNG.h"
 #include "art/fixtures/FixtureArt.h"
 #include "art/fixtures/SolidArt.h"
 #include "art/previews/Previews.h"
 #include "model/BulbConfig.h"
 #include "model/HandleConfig.h"
 #include "tools/GourdletRenders.h"
+#include "tools/NightSky.h"
 #include "tools/ToolFonts.h"
 #include "tools/ToolOutput.h"
 #include "tools/ToolSymbols.h"
@@ -76,16 +75,14 @@ void sky(Canvas& ctx, const Scene& v)
                          {0.6, RGBA(0.06, 0.04, 0.10, 1)},
                          {1, RGBA(0.03, 0.02, 0.05, 1)}}),
                {0, 0}, {0, v.h});
-    RNG rng(7);
-    const int stars = static_cast<int>(v.w * v.h / 4000);
-    for (int i = 0; i < stars; ++i) {
-        const double x = rng.d(0, v.w);
-        const double y = rng.d(30, v.h);
-        const double rx = rng.d(0.3, 1);
-        const double ry = rng.d(0.3, 1);
-        const double alpha = rng.d(0.05, 0.3);
-        ctx.fill(ellipse({x, y}, rx, ry), RGBA(1, 0.95, 0.9, alpha));
-    }
+    NightSky::stars(ctx, {.count = static_cast<int>(v.w * v.h / 4000),
+                          .x1 = v.w,
+                          .y0 = 30, // never in the menu bar
+                          .y1 = v.h,
+                          .r0 = 0.3,
+                          .r1 = 1,
+                          .a0 = 0.05,
+                          .a1 = 0.3});
 }
 
 void menuBar(Canvas& ctx, const Scene& v)
@@ -160,14 +157,10 @@ void handleLamp(Canvas& ctx, const Scene& v)
     ctx.draw(preview, QRectF(v.handleX - size.width() / 2, 26, size.width(), size.height()));
 }
 
+// The default lamp: seed 11, classic carve, orange skin, candle theme, jute cord.
 GourdletConfig heroGourdlet(bool lit)
 {
     GourdletConfig config;
-    config.seed = 11;
-    config.cordStyle = CordStyle::jute;
-    config.skin = GourdletSkin::orange;
-    config.carve = CarveStyle::classic;
-    config.theme = GlowTheme::candle;
     config.lit = lit;
     return config;
 }

@@ -3,12 +3,11 @@
 #include "art/Canvas.h"
 #include "art/Gradient.h"
 #include "art/Image.h"
-#include "art/Paths.h"
-#include "art/RNG.h"
 #include "art/fixtures/FixtureArt.h"
 #include "art/gourdlet/GourdletRenderer.h"
 #include "art/previews/Previews.h"
 #include "tools/GourdletRenders.h"
+#include "tools/NightSky.h"
 #include "tools/ProductSite.h"
 #include "tools/ToolFonts.h"
 #include "tools/ToolOutput.h"
@@ -41,21 +40,8 @@ QImage still(const Row& row, const Lamp& lamp, bool lit)
     const double W = row.w;
     const GourdletLayout& layout = lamp.gourd.layout;
     return makeImage(W, H, scale, [&](Canvas& ctx) {
-        ctx.linear(gradient({{0, RGBA(0.075, 0.052, 0.105, 1)},
-                             {0.6, RGBA(0.042, 0.029, 0.062, 1)},
-                             {1, RGBA(0.024, 0.017, 0.036, 1)}}),
-                   {0, 0}, {0, H});
-        // Re-seeded for every still, so a row's two stills share their sky.
-        RNG rng(7);
-        const int stars = static_cast<int>(H * W / 1400);
-        for (int i = 0; i < stars; ++i) {
-            const double x = rng.d(0, W);
-            const double y = rng.d(0, H);
-            const double rx = rng.d(0.18, 0.5);
-            const double ry = rng.d(0.18, 0.5);
-            const double alpha = rng.d(0.04, 0.22);
-            ctx.fill(ellipse({x, y}, rx, ry), RGBA(1, 0.95, 0.9, alpha));
-        }
+        // The stars are re-seeded for every still, so a row's two stills share their sky.
+        NightSky::backdrop(ctx, W, H, true);
 
         const double cx = W / 2;
         const double top = 0.47 * H - layout.center.y; // the model centre at 47 % of the height
@@ -96,12 +82,8 @@ int run(const QString& dir)
     const ToolOutput::Folder folder("teaser-art", dir);
     if (!folder.make())
         return 1;
-    GourdletConfig config;
-    config.seed = 11;
-    config.cordStyle = CordStyle::jute;
-    config.skin = GourdletSkin::orange;
-    config.carve = CarveStyle::classic;
-    config.theme = GlowTheme::candle;
+    // The default lamp: seed 11, classic carve, orange skin, candle theme, jute cord.
+    const GourdletConfig config;
 
     GourdletRenders renders;
     for (const Row& row : rows) {

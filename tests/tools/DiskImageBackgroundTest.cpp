@@ -7,20 +7,13 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(DiskImageBackground, WritesBothScalesTheSameEveryRun)
 {
     QTemporaryDir tmp;
-    const QString dir = tmp.filePath("dmg");
-    const ToolRun run = runExecutable({"--dmg-art", dir});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.lines(), QStringList({"dmg-art: " + dir + "/background.png",
-                                        "dmg-art: " + dir + "/background@2x.png"}));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(DiskImageBackground::run(tmp.filePath("again")), 0);
-    testing::internal::GetCapturedStdout();
-    expectFiles(dir, tmp.filePath("again"),
-                {{"background.png", QSize(1800, 1200)}, {"background@2x.png", QSize(3600, 2400)}});
+    expectFolderMode(
+        "--dmg-art", "dmg-art", DiskImageBackground::run, tmp.filePath("dmg"),
+        tmp.filePath("again"),
+        {{"background.png", QSize(1800, 1200)}, {"background@2x.png", QSize(3600, 2400)}});
 }
 
 namespace {
@@ -48,8 +41,8 @@ TEST(DiskImageBackground, TwiceTheScaleShowsTheSameDrawing)
         int top;
         int bottom;
     };
-    for (const Band& band : {Band{"title", 40, 70}, Band{"chinese", 70, 100},
-                             Band{"arrow", 170, 240}}) {
+    for (const Band& band :
+         {Band{"title", 40, 70}, Band{"chinese", 70, 100}, Band{"arrow", 170, 240}}) {
         const QRect a = ink(one, band.top, band.bottom);
         const QRect b = ink(two, 2 * band.top, 2 * band.bottom);
         ASSERT_FALSE(a.isEmpty()) << band.what;

@@ -62,19 +62,9 @@ TEST(SiteArt, WritesItsNineteenImagesInOrderTheSameEveryRun)
 
     QTemporaryDir tmp;
     const QString dir = tmp.filePath("site/art");
-    const ToolRun run = runExecutable({"--site-art", dir});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QStringList progress;
-    for (const auto& [name, size] : files)
-        progress << "site-art: " + dir + "/" + name;
-    EXPECT_EQ(run.lines(), progress);
+    expectFolderMode("--site-art", "site-art", SiteArt::run, dir, tmp.filePath("again"), files);
     // Drawn from fixed settings: the user's are neither read nor made.
     EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Glowhook"));
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(SiteArt::run(tmp.filePath("again")), 0);
-    testing::internal::GetCapturedStdout();
-    expectFiles(dir, tmp.filePath("again"), files);
 
     // The halo of a lit lamp covers most of what an unlit one leaves clear.
     const bool lit[] = {true, true, true, false, true, false};

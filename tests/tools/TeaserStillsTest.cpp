@@ -21,17 +21,8 @@ TEST(TeaserStills, WritesFourStillsTheSameEveryRun)
     };
     QTemporaryDir tmp;
     const QString dir = tmp.filePath("teaser");
-    const ToolRun run = runExecutable({"--teaser-art", dir});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QStringList progress;
-    for (const auto& [name, size] : files)
-        progress << "teaser-art: " + dir + "/" + name;
-    EXPECT_EQ(run.lines(), progress);
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(TeaserStills::run(tmp.filePath("again")), 0);
-    testing::internal::GetCapturedStdout();
-    expectFiles(dir, tmp.filePath("again"), files);
+    expectFolderMode("--teaser-art", "teaser-art", TeaserStills::run, dir, tmp.filePath("again"),
+                     files);
 
     // Lighting the lamp changes nothing beyond the reach of its halo: same sky, stars and cord.
     struct Row {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -57,4 +58,25 @@ inline void expectFiles(const QString& dir, const QString& again,
         EXPECT_TRUE(first == fileBytes(again + "/" + name))
             << name.toStdString() << " differs on a second run";
     }
+}
+
+// Runs a folder mode as the executable (`option`) into `dir`, a folder it must make, and in
+// process (`run`) into `again`: both succeed, the executable prints "<mode>: <file>" for each
+// file in order, and expectFiles holds.
+inline void expectFolderMode(const QString& option, const char* mode,
+                             const std::function<int(const QString&)>& run, const QString& dir,
+                             const QString& again,
+                             const std::vector<std::pair<QString, QSize>>& files)
+{
+    const ToolRun tool = runExecutable({option, dir});
+    ASSERT_EQ(tool.exitCode, 0) << tool.err.toStdString();
+    QStringList progress;
+    for (const auto& [name, size] : files)
+        progress << QString(mode) + ": " + dir + "/" + name;
+    EXPECT_EQ(tool.lines(), progress);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(again), 0);
+    testing::internal::GetCapturedStdout();
+    expectFiles(dir, again, files);
 }

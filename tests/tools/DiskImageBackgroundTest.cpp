@@ -16,6 +16,20 @@ TEST(DiskImageBackground, WritesBothScalesTheSameEveryRun)
         {{"background.png", QSize(1800, 1200)}, {"background@2x.png", QSize(3600, 2400)}});
 }
 
+// A HiDPI desktop's scale and font resolution don't reach the pictures or their text.
+TEST(DiskImageBackground, IsTheSameUnderAScaledDesktop)
+{
+    QTemporaryDir tmp;
+    const ToolRun run = runExecutable({"--dmg-art", tmp.filePath("scaled")},
+                                      {"QT_SCALE_FACTOR=2", "QT_FONT_DPI=144"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(DiskImageBackground::run(tmp.filePath("plain")), 0);
+    testing::internal::GetCapturedStdout();
+    expectFiles(tmp.filePath("scaled"), tmp.filePath("plain"),
+                {{"background.png", QSize(1800, 1200)}, {"background@2x.png", QSize(3600, 2400)}});
+}
+
 namespace {
 
 // The bounding box of the marks and captions (what is darker than the glow) in a band of rows.

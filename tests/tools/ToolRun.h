@@ -24,9 +24,16 @@ struct ToolRun {
     QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
 };
 
-inline ToolRun runExecutable(const QStringList& arguments)
+// `environment` adds NAME=value pairs to the test's own.
+inline ToolRun runExecutable(const QStringList& arguments, const QStringList& environment = {})
 {
     QProcess p;
+    if (!environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& pair : environment)
+            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        p.setProcessEnvironment(env);
+    }
     p.start(GLOWHOOK_EXECUTABLE, arguments);
     ToolRun run;
     if (!p.waitForFinished(240000)) {

@@ -49,7 +49,6 @@ protected:
     void start(const AppSettings& settings)
     {
         Store(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Glowhook/Glowhook.conf").setS(settings);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("GH_PROFILE", "1");
         app.setProcessEnvironment(env);
         app.start(GLOWHOOK_EXECUTABLE, {});
@@ -95,7 +94,23 @@ protected:
         return found;
     }
 
+    // Puts a stand-in program on the app's PATH.
+    void standIn(const QString& name, const QByteArray& body)
+    {
+        const QString bin = QDir::homePath() + "/stand-ins";
+        QDir().mkpath(bin);
+        QFile file(bin + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+        if (!env.value("PATH").startsWith(bin + ":"))
+            env.insert("PATH", bin + ":" + env.value("PATH"));
+    }
+
     QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QString logged;
 };
 
@@ -192,4 +207,48 @@ TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
     ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: at rest"); }));
     click(300, 1);
     EXPECT_TRUE(waitFor([&] { return log().contains("profile gourdlet: tucked away"); }));
+}
+
+TEST_F(Shell, ASwitchDoesNotSpringBackWhileTheDesktopIsStillSwitching)
+{
+    // Plasma's colour-scheme command, which takes its time.
+    standIn("plasma-apply-colorscheme",
+            "sleep 1.5\n"
+            "case \"$1\" in BreezeDark) v=prefer-dark ;; *) v=default ;; esac\n"
+            "gsettings set org.gnome.desktop.interface color-scheme \"$v\"\n");
+    env.insert("XDG_CURRENT_DESKTOP", "KDE");
+    setScheme("prefer-dark");
+    AppSettings s;
+    s.autoHide = false;
+    start(s);
+    ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: at rest"); }));
+    ASSERT_TRUE(stored().gourdlet.lit);
+
+    click(1920 - 150, 95);
+    ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: switched off"); }));
+    EXPECT_TRUE(waitFor([] {
+        return run("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"}) ==
+               "'default'";
+    }));
+    // Past the re-sync that follows the written scheme.
+    QThread::msleep(1000);
+    const QString after = log().section("profile gourdlet: switched off", 1);
+    EXPECT_FALSE(after.contains("profile gourdlet: switched on")) << after.toStdString();
+    EXPECT_FALSE(stored().gourdlet.lit);
+}
+
+TEST_F(Shell, AKeepAwakeLampWhoseHoldCannotBeTakenGoesOut)
+{
+    // What systemd-inhibit says where there is no system bus.
+    standIn("systemd-inhibit",
+            "echo 'Failed to connect to bus: No such file or directory' >&2\nexit 1\n");
+    AppSettings s;
+    s.handle.enabled = true;
+    s.handle.lit = true;
+    start(s);
+    EXPECT_TRUE(waitFor([] { return !stored().handle.lit; }));
+    EXPECT_TRUE(log().contains("Glowhook keep-awake error: systemd-inhibit ended at once: Failed "
+                               "to connect to bus"))
+        << log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return log().contains("profile handle: switched off"); }));
 }

@@ -44,6 +44,11 @@ void setScheme(const QString& value)
     run("gsettings", {"set", "org.gnome.desktop.interface", "color-scheme", value});
 }
 
+QString scheme()
+{
+    return run("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"});
+}
+
 class Shell : public testing::Test {
 protected:
     void start(const AppSettings& settings)
@@ -92,6 +97,20 @@ protected:
                 found.push_back(w);
         }
         return found;
+    }
+
+    // Starts the app with its lit Gourdlet hanging on a dark desktop, then clicks the Gourdlet.
+    void blowOutTheGourdlet()
+    {
+        setScheme("prefer-dark");
+        AppSettings s;
+        s.autoHide = false;
+        start(s);
+        ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: at rest"); }));
+        ASSERT_TRUE(stored().gourdlet.lit);
+        // The default Gourdlet's body hangs about 100 points below the top edge, 150 from the
+        // right.
+        click(1920 - 150, 95);
     }
 
     // Puts a stand-in program on the app's PATH.
@@ -183,20 +202,10 @@ TEST_F(Shell, SecondStartLeavesTheFirstRunning)
 
 TEST_F(Shell, ClickingTheLitGourdletBlowsItOutAndSwitchesToLight)
 {
-    setScheme("prefer-dark");
-    AppSettings s;
-    s.autoHide = false;
-    start(s);
-    ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: at rest"); }));
-    ASSERT_TRUE(stored().gourdlet.lit);
-    // The default Gourdlet's body hangs about 100 points below the top edge, 150 from the right.
-    click(1920 - 150, 95);
+    ASSERT_NO_FATAL_FAILURE(blowOutTheGourdlet());
     EXPECT_TRUE(waitFor([&] { return log().contains("profile gourdlet: switched off"); }));
     EXPECT_TRUE(waitFor([] { return !stored().gourdlet.lit; }));
-    EXPECT_TRUE(waitFor([] {
-        return run("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"}) ==
-               "'default'";
-    }));
+    EXPECT_TRUE(waitFor([] { return scheme() == "'default'"; }));
 }
 
 TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
@@ -217,19 +226,9 @@ TEST_F(Shell, ASwitchDoesNotSpringBackWhileTheDesktopIsStillSwitching)
             "case \"$1\" in BreezeDark) v=prefer-dark ;; *) v=default ;; esac\n"
             "gsettings set org.gnome.desktop.interface color-scheme \"$v\"\n");
     env.insert("XDG_CURRENT_DESKTOP", "KDE");
-    setScheme("prefer-dark");
-    AppSettings s;
-    s.autoHide = false;
-    start(s);
-    ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: at rest"); }));
-    ASSERT_TRUE(stored().gourdlet.lit);
-
-    click(1920 - 150, 95);
+    ASSERT_NO_FATAL_FAILURE(blowOutTheGourdlet());
     ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: switched off"); }));
-    EXPECT_TRUE(waitFor([] {
-        return run("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"}) ==
-               "'default'";
-    }));
+    EXPECT_TRUE(waitFor([] { return scheme() == "'default'"; }));
     // Past the re-sync that follows the written scheme.
     QThread::msleep(1000);
     const QString after = log().section("profile gourdlet: switched off", 1);

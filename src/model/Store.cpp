@@ -61,39 +61,40 @@ void removeHalfWrittenSaves(const QString& fileName)
     }
 }
 
-// Puts the settings file's text beside it before the next save replaces it, unless a copy of
-// the same text is there already (the program ran before and saved nothing); logs the copy.
-void keepUnreadable(const QString& fileName)
+// A copy of the settings file's text beside it, made before the next save replaces it, unless
+// one with the same text is there already (the program ran before and saved nothing). Empty
+// when no copy could be made.
+QString keptCopy(const QString& fileName)
 {
     QFile source(fileName);
-    const QByteArray text = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = source.readAll();
     const QFileInfo info(fileName);
-    QString kept;
     for (const QFileInfo& entry : info.dir().entryInfoList(
              {info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Hidden)) {
         QFile copy(entry.filePath());
-        if (entry.size() == text.size() && copy.open(QIODevice::ReadOnly) &&
-            copy.readAll() == text) {
-            kept = entry.filePath();
-            break;
-        }
+        if (entry.size() == text.size() && copy.open(QIODevice::ReadOnly) && copy.readAll() == text)
+            return entry.filePath();
     }
-    if (kept.isEmpty() && source.isOpen()) {
-        const QString base =
-            fileName + QStringLiteral(".unreadable-") +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        for (int n = 1; n < 100 && kept.isEmpty(); ++n) {
-            const QString name = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
-            QFile copy(name);
-            if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                if (copy.write(text) == text.size() && copy.flush())
-                    kept = name;
-                else
-                    copy.remove();
-                break;
-            }
-        }
+    const QString base = fileName + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        const QString name = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
+        QFile copy(name);
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        if (copy.write(text) == text.size() && copy.flush())
+            return name;
+        copy.remove();
+        return {};
     }
+    return {};
+}
+
+void keepUnreadable(const QString& fileName)
+{
+    const QString kept = keptCopy(fileName);
     if (kept.isEmpty()) {
         std::fprintf(stderr,
                      "settings: %s could not be read, so the defaults are used; its text could "

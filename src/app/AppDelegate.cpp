@@ -190,6 +190,18 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->syncFromSystem();
     });
+    // A lamp passed over while its own switch was being written follows the system again
+    // once the write is done, a moment later as after a change made elsewhere.
+    Actions::setOnSettled([self](const QString&) {
+        QTimer::singleShot(schemeSettleMs, self, [self] {
+            if (self)
+                self->syncFromSystem();
+        });
+    });
+    Actions::setOnHoldFailed([self](const QString& id) {
+        if (self)
+            self->holdFailed(id);
+    });
     holdStates();
 
     // Keys of earlier versions.
@@ -329,6 +341,9 @@ void AppDelegate::settingsChanged()
 void AppDelegate::syncFromSystem()
 {
     for (LampID id : LampID::allCases()) {
+        // Its own switch is still being written: the system would show the state before it.
+        if (Actions::stepPending(id.rawValue()))
+            continue;
         const std::optional<bool> state = Actions::mirroredState(stateOf(store.s(), id).action);
         if (!state)
             continue;
@@ -337,6 +352,22 @@ void AppDelegate::syncFromSystem()
         if (auto found = lamps.find(id); found != lamps.end())
             found->second.pendant->setLit(*state, false);
     }
+}
+
+void AppDelegate::holdFailed(const QString& raw)
+{
+    const std::optional<LampID> id = LampID::fromRawValue(raw);
+    if (!id)
+        return;
+    // The computer is not kept awake: the lamp goes out, as a lamp whose step failed follows
+    // the system. Nothing runs for it.
+    const LampState lamp = stateOf(store.s(), *id);
+    if (lamp.action.kind != ActionKind::keepAwake)
+        return;
+    if (lamp.lit)
+        store.update([&](AppSettings& next) { setLit(next, *id, false); });
+    if (auto found = lamps.find(*id); found != lamps.end())
+        found->second.pendant->setLit(false, false);
 }
 
 void AppDelegate::holdStates()

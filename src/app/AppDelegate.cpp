@@ -10,6 +10,7 @@
 #include "model/Store.h"
 #include "platform/desktop/ColorScheme.h"
 #include "platform/x11/RawPointerMonitor.h"
+#include "scene/DesktopSurroundings.h"
 #include "scene/Overlay.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
@@ -282,8 +283,9 @@ AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked)
     const LampPlacement place = placeLamp(look, plan.offset, s.belowMenuBar, screen->geometry(),
                                           screen->availableGeometry());
 
-    auto pendant = std::make_shared<Pendant>(look, place.viewSize, place.anchorX, place.topY,
-                                             plan.lit, s.belowMenuBar, tucked);
+    auto pendant =
+        std::make_shared<Pendant>(DesktopSurroundings::shared(), look, place.viewSize,
+                                  place.anchorX, place.topY, plan.lit, s.belowMenuBar, tucked);
     pendant->windowOrigin = place.windowOrigin;
 
     QPointer<AppDelegate> self(this);
@@ -461,7 +463,7 @@ void AppDelegate::menuBarClicked()
     QScreen* screen = menuBarScreen();
     if (!screen)
         return;
-    const QPointF pos = pointerLocation();
+    const QPointF pos = DesktopSurroundings::shared()->pointer();
     const QRectF frame = screen->geometry();
     const double y = pos.y() - frame.top();
     const double mb = menuBarHeight(frame, screen->availableGeometry());

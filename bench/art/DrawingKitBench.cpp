@@ -1,10 +1,10 @@
 // Speed of the pieces that sit in per-pixel loops and of the shadow and blur paths.
 #include "art/Canvas.h"
-#include "art/Dispatch.h"
 #include "art/Image.h"
 #include "art/Math.h"
 #include "art/Paths.h"
 #include "art/RNG.h"
+#include "dispatch/Dispatch.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

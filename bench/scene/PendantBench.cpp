@@ -1,7 +1,7 @@
 // Costs of a lamp per frame: one step of each kind (physics and the layer update), the full
 // repaint of a swinging default Gourdlet at pixel scale 2, and the repaint of only its flicker
 // layers while it rests. Allocations are counted per step.
-#include "art/WorkPool.h"
+#include "dispatch/WorkPool.h"
 #include "scene/OfflineSurroundings.h"
 #include "scene/Pendant.h"
 #include "scene/layers/LayerRenderer.h"

@@ -92,20 +92,16 @@ private:
     QProcess server;
 };
 
-// What the one observer has seen: the observer is process-wide and only the first call counts.
+// What the test's observer has seen.
 int changes = 0;
 std::optional<bool> mutedAtLastChange;
 
 void observe()
 {
-    static const bool once = [] {
-        SystemAudio::observe([] {
-            ++changes;
-            mutedAtLastChange = SystemAudio::isMuted();
-        });
-        return true;
-    }();
-    (void)once;
+    SystemAudio::observe([] {
+        ++changes;
+        mutedAtLastChange = SystemAudio::isMuted();
+    });
 }
 
 class SystemAudioOnServer : public testing::Test {
@@ -118,6 +114,7 @@ protected:
         settle();
         changes = 0;
     }
+    void TearDown() override { SystemAudio::observe(nullptr); }
 
     SoundServer server;
 };
@@ -126,9 +123,6 @@ protected:
 
 TEST_F(SystemAudioOnServer, FollowsMuteTogglesMadeElsewhere)
 {
-    bool secondObserverCalled = false;
-    SystemAudio::observe([&] { secondObserverCalled = true; });
-
     pactl({"set-sink-mute", "@DEFAULT_SINK@", "toggle"});
     ASSERT_TRUE(waitFor([] { return changes >= 1; }));
     EXPECT_EQ(SystemAudio::isMuted(), true);
@@ -144,7 +138,23 @@ TEST_F(SystemAudioOnServer, FollowsMuteTogglesMadeElsewhere)
     pactl({"set-sink-volume", "@DEFAULT_SINK@", "50%"});
     settle();
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(SystemAudioOnServer, ALaterObserverReplacesTheEarlierOne)
+{
+    bool secondObserverCalled = false;
+    SystemAudio::observe([&] { secondObserverCalled = true; });
+    pactl({"set-sink-mute", "@DEFAULT_SINK@", "toggle"});
+    ASSERT_TRUE(waitFor([&] { return secondObserverCalled; }));
+    EXPECT_EQ(changes, 0);
+
+    SystemAudio::observe(nullptr);
+    secondObserverCalled = false;
+    pactl({"set-sink-mute", "@DEFAULT_SINK@", "toggle"});
+    ASSERT_TRUE(waitFor([] { return SystemAudio::isMuted() == false; }));
+    settle();
     EXPECT_FALSE(secondObserverCalled);
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(SystemAudioOnServer, SetsMuteOnTheDefaultOutputFromAnyThread)
@@ -229,7 +239,7 @@ TEST(SystemAudioWithoutServer, AnswersUnknownAndFailsWithoutHanging)
     QElapsedTimer timer;
     timer.start();
     observe();
-    // A subscription left from an earlier test here lets go once its server is seen gone.
+    // A watch left running by an earlier test here lets go once its server is seen gone.
     EXPECT_TRUE(waitFor([] { return !SystemAudio::isMuted().has_value(); }, 3000));
     std::string why;
     EXPECT_FALSE(SystemAudio::setMuted(true, &why));

@@ -1,5 +1,5 @@
 #include "art/gourdlet/GourdletSprites.h"
-#include "art/WorkPool.h"
+#include "dispatch/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

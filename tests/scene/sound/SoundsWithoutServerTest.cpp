@@ -1,7 +1,6 @@
 // The real voices where no sound server can be had: silence, at most one line on stderr, and
 // every play over at once. The connection to the server is one per process, so each case runs in
 // a process of its own (a death-test child that ends with a status saying how it went).
-#include "scene/sound/PulsePlayer.h"
 #include "scene/sound/Sounds.h"
 
 #include "TestSupport.h"
@@ -65,7 +64,7 @@ void useServer(const QString& socket)
 {
     alarm(20);
     {
-        Sounds sounds(PulsePlayer::make);
+        Sounds sounds(Sounds::serverVoice);
         sounds.play(Sounds::Effect::click);
         sounds.play(Sounds::Effect::blow);
         sounds.play(Sounds::Effect::click);

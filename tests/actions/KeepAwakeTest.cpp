@@ -48,7 +48,7 @@ protected:
     // The stand-in writes its record after it was started: wait for it.
     bool startedCount(int n) const
     {
-        return eventually([&] { return started().size() == n; });
+        return waitUntil([&] { return started().size() == n; });
     }
 
     const LampAction keepAwake = action(ActionKind::keepAwake);
@@ -109,7 +109,7 @@ TEST_F(KeepAwake, AHoldThatEndedIsNotCountedAsHeld)
     ASSERT_TRUE(startedCount(1));
     kill(pid_t(started()[0]), SIGKILL);
     // Noticed and reaped on its own, before anyone asks.
-    EXPECT_TRUE(eventually([] { return noChildrenLeft(); }));
+    EXPECT_TRUE(waitUntil([] { return noChildrenLeft(); }));
 
     Actions::perform(keepAwake, true, "handle");
     ASSERT_TRUE(startedCount(2));
@@ -123,7 +123,7 @@ TEST_F(KeepAwake, AnInhibitorThatFailsAtOnceIsTriedAgainOnTheNextSwitch)
                 "touch '" + holds.toUtf8() + "'/$$.args\necho 'Failed to inhibit' >&2\nexit 1\n");
     Actions::perform(keepAwake, true, "handle");
     ASSERT_TRUE(startedCount(1));
-    EXPECT_TRUE(eventually([] { return noChildrenLeft(); }));
+    EXPECT_TRUE(waitUntil([] { return noChildrenLeft(); }));
     Actions::resume(keepAwake, "handle");
     EXPECT_TRUE(startedCount(2));
 }
@@ -187,7 +187,7 @@ TEST_F(KeepAwake, EndsWhenTheAppIsKilled)
     app.setProcessEnvironment(env);
     app.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KeepAwake.HolderRole"});
     ASSERT_TRUE(app.waitForStarted());
-    const bool holding = eventually([&] { return QFile::exists(ready) && !started().isEmpty(); });
+    const bool holding = waitUntil([&] { return QFile::exists(ready) && !started().isEmpty(); });
     const qint64 hold = holding ? started()[0] : 0;
     const bool aliveBefore = holding && alive(hold);
     kill(pid_t(app.processId()), SIGKILL);
@@ -195,7 +195,7 @@ TEST_F(KeepAwake, EndsWhenTheAppIsKilled)
     ASSERT_TRUE(holding);
     EXPECT_TRUE(aliveBefore);
     // tail looks at the pid it watches once a second.
-    EXPECT_TRUE(eventually([&] { return !alive(hold); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !alive(hold); }, 5000));
 }
 
 } // namespace

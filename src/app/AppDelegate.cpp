@@ -239,14 +239,9 @@ void AppDelegate::revealAll()
         lamp.pendant->reveal();
 }
 
-void AppDelegate::screensChanged()
-{
-    screensWork.start();
-}
-
 void AppDelegate::watchScreens()
 {
-    auto changed = [this] { screensChanged(); };
+    auto changed = [this] { screensWork.start(); };
     auto follow = [this, changed](QScreen* screen) {
         connect(screen, &QScreen::geometryChanged, this, changed);
         connect(screen, &QScreen::availableGeometryChanged, this, changed);
@@ -301,9 +296,8 @@ AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked, const App
     const LampPlacement place = placeLamp(look, plan.offset, s.belowMenuBar, screen->geometry(),
                                           screen->availableGeometry());
 
-    auto pendant =
-        std::make_shared<Pendant>(surroundings, look, place.viewSize,
-                                  place.anchorX, place.topY, plan.lit, s.belowMenuBar, tucked);
+    auto pendant = std::make_shared<Pendant>(surroundings, look, place.viewSize, place.anchorX,
+                                             place.topY, plan.lit, s.belowMenuBar, tucked);
     pendant->windowOrigin = place.windowOrigin;
 
     QPointer<AppDelegate> self(this);

@@ -65,8 +65,6 @@ private:
     void fillStatusMenu();
     void menuBarClicked();
     void watchScreens();
-    // The screens changed: one forced rebuild once a burst of changes is over.
-    void screensChanged();
 
     Store& store;
     // What the lamps see of the desktop.

@@ -151,9 +151,9 @@ void SelfTests::debugSnapshots(const QString& folder)
 {
     // The lamps come from a copy of the settings that never reaches the store, so no save, a
     // crash or a kill can leave it behind in the user's settings file.
-    const AppSettings s = patched(Run::snapshot, delegate.store.s(),
-                                  qEnvironmentVariableIsSet("GH_BELOW"),
-                                  qEnvironmentVariableIsSet("GH_TOP"));
+    const AppSettings s =
+        patched(Run::snapshot, delegate.store.s(), qEnvironmentVariableIsSet("GH_BELOW"),
+                qEnvironmentVariableIsSet("GH_TOP"));
     delegate.rebuild(BuildReason::selfTest, true, s);
     const bool dumping = !qEnvironmentVariableIsSet("GH_NODUMP");
     if (dumping)
@@ -211,8 +211,10 @@ void SelfTests::debugSnapshots(const QString& folder)
     script.push_back({9.3, everyLamp([](Pendant& p) { p.setLit(true, false); })});
     script.push_back({9.5, everyLamp([](Pendant& p) { p.tuckAway(); })});
     script.push_back({10.2, hiddenTest("1 tucked")});
-    // A display change as the desktop reports one: the shell rebuilds from the stored settings.
-    script.push_back({10.3, [this] { delegate.screensChanged(); }});
+    // A display change, answered as the shell answers one (without waiting for the rest of a
+    // burst of changes): every lamp is rebuilt from the stored settings, keeping its tucked
+    // state.
+    script.push_back({10.3, [this] { delegate.rebuild(BuildReason::screens, true); }});
     for (int k = 0; k < 5; ++k)
         script.push_back({10.4 + 0.12 * k, flickerTest("tucked")});
     script.push_back({10.9, hiddenTest("2 after display change")});

@@ -166,21 +166,22 @@ void SelfTests::debugSnapshots(const QString& folder)
                         .arg(QLatin1String(when), found->second.pendant->debugFlicker()));
         };
     };
-    auto litTest = [this](const char* label) {
-        return [this, label] {
+    // One line per lamp: "<test> <id> <label>: <field>=<0 or 1>".
+    auto perLamp = [this](const char* test, const char* label, const char* field,
+                          bool (Pendant::*value)() const) {
+        return [this, test, label, field, value] {
             for (const auto& [id, lamp] : delegate.lamps)
-                log(QStringLiteral("switch-test %1 %2: lit=%3")
-                        .arg(idOf(id), QLatin1String(label))
-                        .arg(int(lamp.pendant->lit())));
+                log(QStringLiteral("%1 %2 %3: %4=%5")
+                        .arg(QLatin1String(test), idOf(id), QLatin1String(label),
+                             QLatin1String(field))
+                        .arg(int(((*lamp.pendant).*value)())));
         };
     };
-    auto hiddenTest = [this](const char* label) {
-        return [this, label] {
-            for (const auto& [id, lamp] : delegate.lamps)
-                log(QStringLiteral("visibility-test %1 %2: hidden=%3")
-                        .arg(idOf(id), QLatin1String(label))
-                        .arg(int(lamp.pendant->hidden())));
-        };
+    auto litTest = [perLamp](const char* label) {
+        return perLamp("switch-test", label, "lit", &Pendant::lit);
+    };
+    auto hiddenTest = [perLamp](const char* label) {
+        return perLamp("visibility-test", label, "hidden", &Pendant::hidden);
     };
     auto dumped = [this, folder, dumping](const char* name) {
         return [this, folder, dumping, name] {

@@ -4,6 +4,8 @@
 #include "actions/SystemAudio.h"
 #include "app/LampPlacement.h"
 #include "app/MenuBarIcon.h"
+#include "app/ProgramEntry.h"
+#include "app/SelfTests.h"
 #include "app/TopStrip.h"
 #include "app/Updates.h"
 #include "art/gourdlet/GourdletSprites.h"
@@ -89,6 +91,7 @@ void applyLiveValues(Pendant& pendant, const AppSettings& s)
 
 AppDelegate::AppDelegate()
     : store(Store::shared())
+    , surroundings(DesktopSurroundings::shared())
 {
     rebuildWork.setSingleShot(true);
     rebuildWork.setInterval(rebuildDelayMs);
@@ -179,6 +182,13 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     clickMonitor->start();
 
+    // A developer run replaces the rest of the launch.
+    if (const std::optional<SelfTests::Choice> run = SelfTests::chosen(args)) {
+        selfTests = std::make_unique<SelfTests>(*this);
+        selfTests->start(*run);
+        return;
+    }
+
     if (qEnvironmentVariableIsSet("GH_DRYRUN"))
         Actions::setDryRun(true);
     SystemAudio::observe([self] {
@@ -247,9 +257,13 @@ void AppDelegate::watchScreens()
 
 void AppDelegate::rebuild(BuildReason reason, bool force)
 {
+    rebuild(reason, force, store.s());
+}
+
+void AppDelegate::rebuild(BuildReason reason, bool force, const AppSettings& s)
+{
     if (QGuiApplication::screens().isEmpty())
         return;
-    const AppSettings& s = store.s();
     const auto plans = lampPlans(s);
     std::map<LampID::Value, ExistingLamp> existing;
     for (const auto& [id, lamp] : lamps)
@@ -264,7 +278,7 @@ void AppDelegate::rebuild(BuildReason reason, bool force)
         }
         if (step.make) {
             const LampPlan& plan = plans[std::size_t(LampID::Value(step.id))];
-            lamps[step.id] = make(plan, step.tucked);
+            lamps[step.id] = make(plan, step.tucked, s);
         }
     }
     SystemUI::updateBar();
@@ -273,17 +287,15 @@ void AppDelegate::rebuild(BuildReason reason, bool force)
     pruneWork.start();
 }
 
-AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked)
+AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked, const AppSettings& s)
 {
-    const AppSettings& s = store.s();
     QScreen* screen = menuBarScreen();
     const PendantLook look = plan.look.clampedToSettings();
     const LampPlacement place = placeLamp(look, plan.offset, s.belowMenuBar, screen->geometry(),
                                           screen->availableGeometry());
 
-    auto pendant =
-        std::make_shared<Pendant>(DesktopSurroundings::shared(), look, place.viewSize,
-                                  place.anchorX, place.topY, plan.lit, s.belowMenuBar, tucked);
+    auto pendant = std::make_shared<Pendant>(surroundings, look, place.viewSize, place.anchorX,
+                                             place.topY, plan.lit, s.belowMenuBar, tucked);
     pendant->windowOrigin = place.windowOrigin;
 
     QPointer<AppDelegate> self(this);
@@ -328,6 +340,8 @@ void AppDelegate::pushLiveValues()
 
 void AppDelegate::settingsChanged()
 {
+    if (frozen)
+        return;
     pushLiveValues();
     if (menuLanguage != L10n::isChinese()) {
         menuLanguage = L10n::isChinese();

@@ -36,8 +36,14 @@ inline constexpr QRectF notes{1700, 150, 244, 240};
 
 // Video time of the poster frame.
 inline constexpr double posterTime = 2.9;
-// How far a frame's time may lie from a requested still's time (strictly less).
-inline constexpr double stillTolerance = 1.0 / 120;
+
+// Whether video frame n (at n / fps seconds) is the one for a still or poster at `time`: less
+// than half a frame away, so a time exactly half-way between two frames has none.
+inline bool frameShows(int n, double time)
+{
+    const double t = double(n) / fps;
+    return (t > time ? t - time : time - t) < 0.5 / fps;
+}
 
 // Seconds of video and soundtrack: GH_PROMO_SECONDS, read once.
 double duration();

@@ -30,10 +30,8 @@ QString text(const std::string& s)
 
 } // namespace
 
-const char* const Encoder::preset = "veryfast";
-
 Encoder::Encoder(const QString& path, QSizeF size,
-                 std::shared_ptr<const std::vector<std::int16_t>> soundtrack)
+                 std::shared_ptr<const std::vector<std::int16_t>> soundtrack, Speed speed)
     : path(path)
     , partPath(path + QStringLiteral(".part"))
     , px(int(size.width() * scale), int(size.height() * scale))
@@ -48,8 +46,8 @@ Encoder::Encoder(const QString& path, QSizeF size,
     settings.fps = fps;
     settings.videoBitRate = 24'000'000;
     settings.keyInterval = 60;
-    settings.preset = preset;
-    settings.threads = threads;
+    settings.preset = speed.preset;
+    settings.threads = speed.threads;
     settings.sampleRate = int(Sounds::rate);
     settings.audioBitRate = 192'000;
     std::string why;

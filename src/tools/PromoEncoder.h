@@ -25,14 +25,20 @@ namespace PromoVideo {
 
 class Encoder {
 public:
-    // The x264 speed preset and thread count every teaser video is made with.
-    static const char* const preset;
-    static constexpr int threads = 4;
+    // x264's speed preset and thread count.
+    struct Speed {
+        const char* preset;
+        int threads;
+    };
+    // What every teaser video is made with, chosen by measuring whole runs. One x264 thread
+    // per video: with more, x264 holding the average bit rate gives a different file each run;
+    // the four videos are encoded side by side instead.
+    static constexpr Speed teaserSpeed{"veryfast", 1};
 
     // Starts writing `path` (any file there is deleted first): a picture of `size` points at
     // `scale`, and the interleaved stereo soundtrack at Sounds::rate. A failure shows in ok().
     Encoder(const QString& path, QSizeF size,
-            std::shared_ptr<const std::vector<std::int16_t>> soundtrack);
+            std::shared_ptr<const std::vector<std::int16_t>> soundtrack, Speed speed = teaserSpeed);
     // An encoder destroyed before it finished leaves no file behind.
     ~Encoder();
     Encoder(const Encoder&) = delete;

@@ -117,6 +117,9 @@ bool Mp4Writer::fail(const std::string& what, int code)
 std::unique_ptr<Mp4Writer> Mp4Writer::open(const std::string& path, const Settings& settings,
                                            std::string& error)
 {
+    // The libraries' notes and statistics are not the run's progress lines; errors come back
+    // through the results.
+    av_log_set_level(AV_LOG_ERROR);
     auto c = std::make_unique<Codecs>();
     const auto failed = [&](const std::string& what, int code) {
         error = code ? what + ": " + errorText(code) : what;
@@ -137,6 +140,10 @@ std::unique_ptr<Mp4Writer> Mp4Writer::open(const std::string& path, const Settin
     c->video->framerate = AVRational{settings.fps, 1};
     c->video->pix_fmt = AV_PIX_FMT_YUV420P;
     c->video->bit_rate = settings.videoBitRate;
+    // x264's average-rate control alone overshoots on simple pictures (by a sixth on the
+    // teaser's); a buffer of two seconds at the average rate holds the file to it.
+    c->video->rc_max_rate = settings.videoBitRate;
+    c->video->rc_buffer_size = int(2 * settings.videoBitRate);
     c->video->gop_size = settings.keyInterval;
     c->video->thread_count = settings.threads;
     c->video->color_primaries = AVCOL_PRI_BT709;

@@ -17,7 +17,9 @@ public:
         std::int64_t videoBitRate = 0; // average, bits per second
         int keyInterval = 60;          // at most this many frames from one key frame to the next
         std::string preset;            // x264's speed preset
-        // x264's threads: fixed, because the stream x264 makes depends on their number.
+        // x264's threads: fixed, because the stream x264 makes depends on their number. Only
+        // one gives the same stream on every run, since the average rate is held by a buffer
+        // model that threads update in no fixed order.
         int threads = 1;
         int sampleRate = 44100;
         std::int64_t audioBitRate = 0;

@@ -43,13 +43,13 @@ constexpr Note tune[] = {
 
 constexpr const char* sweep[] = {"F5", "A5", "C6", "F6"};
 
-struct Bell {
+struct Struck {
     double beat;
     const char* note;
 };
-constexpr Bell bells[] = {{endCard[0], "D6"}, {endCard[1], "F6"}, {endCard[2], "A6"}};
+constexpr Struck bells[] = {{endCard[0], "D6"}, {endCard[1], "F6"}, {endCard[2], "A6"}};
 
-constexpr Bell bass[] = {{0, "D2"}, {3, "C#2"}, {6, "C2"}, {12, "D2"}, {14, "A1"}, {15, "D2"}};
+constexpr Struck bass[] = {{0, "D2"}, {3, "C#2"}, {6, "C2"}, {12, "D2"}, {14, "A1"}, {15, "D2"}};
 
 struct Chord {
     double beat;
@@ -496,7 +496,7 @@ Stereo render(const Beats& beats, double duration, double rate)
                 0.12, 0.45);
     }
 
-    for (const Bell& bell : bells) {
+    for (const Struck& bell : bells) {
         const double f = hz(bell.note);
         const double T = 2.2 * std::pow(440 / f, 0.3);
         std::vector<double> x(samplesFor(5 * T, rate));
@@ -513,7 +513,7 @@ Stereo render(const Beats& beats, double duration, double rate)
     }
 
     const Body bassBody[] = {{105, 0.8}};
-    for (const Bell& note : bass)
+    for (const Struck& note : bass)
         bus.add(pluck(hz(note.note), 0.9, 0.7, 0.25, bassBody, rate, rng), at(note.beat), 0.55, 0,
                 0.12);
 

@@ -94,22 +94,25 @@ TEST(PromoDesktop, SymbolsStayInTheirBox)
     const char* names[] = {
         "square.and.pencil",     "textformat", "checklist", "switch.2", "magnifyingglass", "wifi",
         "checkmark.circle.fill", "circle"};
-    for (const char* name : names) {
-        const QImage image = makeImage(40, 40, scale, [&](Canvas& c) {
-            symbol(c, name, Vec2(20, 20), 14, SymbolWeight::regular, RGBA::black);
-        });
-        QRect ink;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (qAlpha(image.pixel(x, y)) > 0)
-                    ink |= QRect(x, y, 1, 1);
+    // At the video's scale and at the screens' usual pixel ratios.
+    for (double ratio : {1.0, 1.5, 2.0, scale}) {
+        for (const char* name : names) {
+            const QImage image = makeImage(40, 40, ratio, [&](Canvas& c) {
+                symbol(c, name, Vec2(20, 20), 14, SymbolWeight::regular, RGBA::black);
+            });
+            QRect ink;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        ink |= QRect(x, y, 1, 1);
+                }
             }
+            ASSERT_FALSE(ink.isEmpty()) << name;
+            const QRectF box(ink.x() / ratio, ink.y() / ratio, ink.width() / ratio,
+                             ink.height() / ratio);
+            EXPECT_TRUE(QRectF(20 - 9, 20 - 9, 18, 18).contains(box)) << name << " at " << ratio;
+            EXPECT_GT(box.width(), 7) << name << " at " << ratio;
         }
-        ASSERT_FALSE(ink.isEmpty()) << name;
-        const QRectF box(ink.x() / scale, ink.y() / scale, ink.width() / scale,
-                         ink.height() / scale);
-        EXPECT_TRUE(QRectF(20 - 9, 20 - 9, 18, 18).contains(box)) << name;
-        EXPECT_GT(box.width(), 7) << name;
     }
     const QImage none = makeImage(40, 40, scale, [](Canvas& c) {
         symbol(c, "apple.logo", Vec2(20, 20), 14, SymbolWeight::regular, RGBA::black);

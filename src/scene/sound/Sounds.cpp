@@ -5,7 +5,6 @@
 #include "scene/sound/PulsePlayer.h"
 #include "scene/sound/Wav.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 

@@ -7,6 +7,14 @@
 //       soundtrack as raw 16-bit stereo (DIR/sound.s16), for ffmpeg to read
 //   dev_PromoEncodeCost encode DIR COUNT PRESET THREADS
 //       the encoder alone on those raw frames, into DIR/encoder.mp4
+// The ffmpeg program on the same frames and settings (its streams come out bit for bit the
+// same as the encoder's):
+//   ffmpeg -y -f rawvideo -pix_fmt bgra -s 1920x1080 -framerate 60 -i DIR/frames.bgra
+//     -f s16le -ar 44100 -ac 2 -i DIR/sound.s16 -filter_threads 1
+//     -vf scale=out_color_matrix=bt709:out_range=tv:flags=bicubic+accurate_rnd+bitexact
+//     -c:v libx264 -preset PRESET -profile:v high -b:v 24M -maxrate 24M -bufsize 48M -g 60
+//     -threads THREADS -pix_fmt yuv420p -color_primaries bt709 -color_trc bt709
+//     -colorspace bt709 -color_range tv -c:a aac -b:a 192k -movflags +faststart DIR/ffmpeg.mp4
 #include "art/Image.h"
 #include "art/Math.h"
 #include "tools/PromoDesktop.h"

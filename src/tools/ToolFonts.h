@@ -1,6 +1,6 @@
 // The fonts the tool modes draw text with: Inter for the system font, Inter Display for the
-// display face, and Noto Sans CJK SC for Chinese, loaded from their files so a picture comes
-// out the same on every machine that has the README's packages.
+// display face, Noto Sans CJK SC for Chinese and Noto Color Emoji, loaded from their files so a
+// picture comes out the same on every machine that has the README's packages.
 #pragma once
 
 #include "model/RGBA.h"

@@ -3,13 +3,17 @@
 #include "actions/Actions.h"
 #include "actions/SystemAudio.h"
 #include "app/LampPlacement.h"
-#include "app/MenuBarIcon.h"
+#include "app/ProgramEntry.h"
+#include "app/SelfTests.h"
+#include "app/TopStrip.h"
 #include "app/Updates.h"
+#include "art/MenuBarIcon.h"
 #include "art/gourdlet/GourdletSprites.h"
 #include "model/L10n.h"
 #include "model/Store.h"
 #include "platform/desktop/ColorScheme.h"
 #include "platform/x11/RawPointerMonitor.h"
+#include "scene/DesktopSurroundings.h"
 #include "scene/Overlay.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
@@ -34,9 +38,6 @@ constexpr int rebuildDelayMs = 300;
 constexpr int pruneDelayMs = 20000;
 // The colour-scheme setting is read a little after it changed, once every writer is done.
 constexpr int schemeSettleMs = 150;
-// How long after a press on the top strip the tray menu may take to open, if it was a press on
-// our tray icon.
-constexpr int trayClickGraceMs = 150;
 
 // Calls `fn` with the configuration of lamp `id` in `s`.
 template <typename Settings, typename Fn>
@@ -90,6 +91,7 @@ void applyLiveValues(Pendant& pendant, const AppSettings& s)
 
 AppDelegate::AppDelegate()
     : store(Store::shared())
+    , surroundings(DesktopSurroundings::shared())
 {
     rebuildWork.setSingleShot(true);
     rebuildWork.setInterval(rebuildDelayMs);
@@ -180,6 +182,13 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     clickMonitor->start();
 
+    // A developer run replaces the rest of the launch.
+    if (const std::optional<SelfTests::Choice> run = SelfTests::chosen(args)) {
+        selfTests = std::make_unique<SelfTests>(*this);
+        selfTests->start(*run);
+        return;
+    }
+
     if (qEnvironmentVariableIsSet("GH_DRYRUN"))
         Actions::setDryRun(true);
     SystemAudio::observe([self] {
@@ -189,6 +198,18 @@ void AppDelegate::applicationDidFinishLaunching()
     Actions::setOnFailure([self](bool) {
         if (self)
             self->syncFromSystem();
+    });
+    // A lamp passed over while its own switch was being written follows the system again
+    // once the write is done, a moment later as after a change made elsewhere.
+    Actions::setOnSettled([self](const QString&) {
+        QTimer::singleShot(schemeSettleMs, self, [self] {
+            if (self)
+                self->syncFromSystem();
+        });
+    });
+    Actions::setOnHoldFailed([self](const QString& id) {
+        if (self)
+            self->holdFailed(id);
     });
     holdStates();
 
@@ -236,9 +257,13 @@ void AppDelegate::watchScreens()
 
 void AppDelegate::rebuild(BuildReason reason, bool force)
 {
+    rebuild(reason, force, store.s());
+}
+
+void AppDelegate::rebuild(BuildReason reason, bool force, const AppSettings& s)
+{
     if (QGuiApplication::screens().isEmpty())
         return;
-    const AppSettings& s = store.s();
     const auto plans = lampPlans(s);
     std::map<LampID::Value, ExistingLamp> existing;
     for (const auto& [id, lamp] : lamps)
@@ -253,7 +278,7 @@ void AppDelegate::rebuild(BuildReason reason, bool force)
         }
         if (step.make) {
             const LampPlan& plan = plans[std::size_t(LampID::Value(step.id))];
-            lamps[step.id] = make(plan, step.tucked);
+            lamps[step.id] = make(plan, step.tucked, s);
         }
     }
     SystemUI::updateBar();
@@ -262,16 +287,15 @@ void AppDelegate::rebuild(BuildReason reason, bool force)
     pruneWork.start();
 }
 
-AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked)
+AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked, const AppSettings& s)
 {
-    const AppSettings& s = store.s();
     QScreen* screen = menuBarScreen();
     const PendantLook look = plan.look.clampedToSettings();
     const LampPlacement place = placeLamp(look, plan.offset, s.belowMenuBar, screen->geometry(),
                                           screen->availableGeometry());
 
-    auto pendant = std::make_shared<Pendant>(look, place.viewSize, place.anchorX, place.topY,
-                                             plan.lit, s.belowMenuBar, tucked);
+    auto pendant = std::make_shared<Pendant>(surroundings, look, place.viewSize, place.anchorX,
+                                             place.topY, plan.lit, s.belowMenuBar, tucked);
     pendant->windowOrigin = place.windowOrigin;
 
     QPointer<AppDelegate> self(this);
@@ -316,6 +340,8 @@ void AppDelegate::pushLiveValues()
 
 void AppDelegate::settingsChanged()
 {
+    if (frozen)
+        return;
     pushLiveValues();
     if (menuLanguage != L10n::isChinese()) {
         menuLanguage = L10n::isChinese();
@@ -329,6 +355,9 @@ void AppDelegate::settingsChanged()
 void AppDelegate::syncFromSystem()
 {
     for (LampID id : LampID::allCases()) {
+        // Its own switch is still being written: the system would show the state before it.
+        if (Actions::stepPending(id.rawValue()))
+            continue;
         const std::optional<bool> state = Actions::mirroredState(stateOf(store.s(), id).action);
         if (!state)
             continue;
@@ -337,6 +366,22 @@ void AppDelegate::syncFromSystem()
         if (auto found = lamps.find(id); found != lamps.end())
             found->second.pendant->setLit(*state, false);
     }
+}
+
+void AppDelegate::holdFailed(const QString& raw)
+{
+    const std::optional<LampID> id = LampID::fromRawValue(raw);
+    if (!id)
+        return;
+    // The computer is not kept awake: the lamp goes out, as a lamp whose step failed follows
+    // the system. Nothing runs for it.
+    const LampState lamp = stateOf(store.s(), *id);
+    if (lamp.action.kind != ActionKind::keepAwake)
+        return;
+    if (lamp.lit)
+        store.update([&](AppSettings& next) { setLit(next, *id, false); });
+    if (auto found = lamps.find(*id); found != lamps.end())
+        found->second.pendant->setLit(false, false);
 }
 
 void AppDelegate::holdStates()
@@ -430,27 +475,22 @@ void AppDelegate::menuBarClicked()
     QScreen* screen = menuBarScreen();
     if (!screen)
         return;
-    const QPointF pos = pointerLocation();
-    const QRectF frame = screen->geometry();
-    const double y = pos.y() - frame.top();
-    const double mb = menuBarHeight(frame, screen->availableGeometry());
-    if (y > mb + 2)
+    TopStrip::Press press;
+    press.at = DesktopSurroundings::shared()->pointer();
+    press.screen = screen->geometry();
+    press.barHeight = menuBarHeight(press.screen, screen->availableGeometry());
+    for (auto& [id, lamp] : lamps)
+        press.lamps.push_back({lamp.window->panel()->geometry(), [pendant = lamp.pendant](Vec2 p) {
+                                   return pendant->wantsMouse(p);
+                               }});
+    press.menuOpen = QApplication::activePopupWidget() != nullptr;
+    const std::optional<Vec2> at = TopStrip::stepAsideFrom(press);
+    if (!at)
         return;
-    // A click on one of our own windows (a lamp, the tray menu) is not a click on the strip.
-    for (auto& [id, lamp] : lamps) {
-        const QPointF local = pos - lamp.window->panel()->geometry().topLeft();
-        if (lamp.window->panel()->geometry().contains(pos.toPoint()) &&
-            lamp.pendant->wantsMouse(Vec2{local.x(), local.y()}))
-            return;
-    }
-    if (QApplication::activePopupWidget())
-        return;
-    // The tray icon is drawn by the panel, so a press on it looks like any press on the strip;
-    // it is ours when our tray menu opens right after it. Decide a moment later.
-    const Vec2 at{pos.x() - frame.left(), y};
     const int opensBefore = statusMenuOpens;
-    QTimer::singleShot(trayClickGraceMs, this, [this, at, opensBefore] {
-        if (statusMenuOpens != opensBefore || QApplication::activePopupWidget())
+    QTimer::singleShot(TopStrip::trayGraceMs, this, [this, at = *at, opensBefore] {
+        if (!TopStrip::confirmed(statusMenuOpens != opensBefore,
+                                 QApplication::activePopupWidget() != nullptr))
             return;
         for (auto& [id, lamp] : lamps)
             lamp.pendant->stepAside(at);

@@ -79,7 +79,7 @@ TEST_F(Appearance, AlreadyInTheTargetSchemeWritesNothingButRunsTheShortcut)
     act.shortcutOn = "on";
     switchLamp(act, true);
     EXPECT_EQ(keyfileInode(), before);
-    EXPECT_TRUE(eventually([&] { return readFile(shortcutLog) == "on\n"; }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(shortcutLog) == "on\n"; }));
 
     switchLamp(act, false);
     EXPECT_NE(keyfileInode(), before);
@@ -100,7 +100,7 @@ TEST_F(Appearance, AFailedSwitchIsLoggedAndReportedOnTheMainThread)
 
     testing::internal::CaptureStderr();
     Actions::perform(action(ActionKind::darkMode), true, "gourdlet");
-    const bool reported = eventually([&] { return !reports.empty(); });
+    const bool reported = waitUntil([&] { return !reports.empty(); });
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(reported);
     EXPECT_EQ(reports, std::vector<bool>{false});
@@ -109,6 +109,44 @@ TEST_F(Appearance, AFailedSwitchIsLoggedAndReportedOnTheMainThread)
         log.find("Glowhook colour scheme error: plasma-apply-colorscheme exited with status 1"),
         std::string::npos)
         << log;
+}
+
+TEST_F(Appearance, ALampsStepIsPendingUntilItHasFinishedOrFailed)
+{
+    // A Plasma desktop whose colour-scheme command takes its time, then succeeds or fails.
+    setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+    setScheme(false);
+    for (const int status : {0, 1}) {
+        SCOPED_TRACE(status);
+        writeScript(bin + "/plasma-apply-colorscheme",
+                    "sleep 0.3\nexit " + QByteArray::number(status) + "\n");
+        std::vector<std::string> told;
+        Actions::setOnFailure([&](bool) {
+            told.push_back(Actions::stepPending("gourdlet") ? "failure while pending" : "failure");
+        });
+        Actions::setOnSettled([&](const QString& id) {
+            told.push_back("settled " + id.toStdString() +
+                           (Actions::stepPending(id) ? " while pending" : ""));
+        });
+
+        testing::internal::CaptureStderr();
+        Actions::perform(action(ActionKind::darkMode), true, "gourdlet");
+        Actions::perform(action(ActionKind::darkMode), true, "gourdlet");
+        EXPECT_TRUE(Actions::stepPending("gourdlet"));
+        EXPECT_FALSE(Actions::stepPending("bulb"));
+        Actions::waitForQueue();
+        // Ended on the worker, but the lamp's step counts until that is told on the main thread.
+        EXPECT_TRUE(Actions::stepPending("gourdlet"));
+        EXPECT_TRUE(waitUntil([&] { return !Actions::stepPending("gourdlet"); }));
+        QCoreApplication::processEvents();
+        testing::internal::GetCapturedStderr();
+        // The first failure comes while the second switch is still being written.
+        const std::vector<std::string> expected =
+            status == 0
+                ? std::vector<std::string>{"settled gourdlet"}
+                : std::vector<std::string>{"failure while pending", "failure", "settled gourdlet"};
+        EXPECT_EQ(told, expected);
+    }
 }
 
 TEST_F(Appearance, NothingIsReportedWhenTheSwitchWorks)
@@ -138,7 +176,7 @@ TEST_F(Appearance, ADesktopWithoutColourSchemeReportsTrue)
             // Light is what such a desktop reads as: switching to light needs nothing.
             Actions::perform(action(ActionKind::lightMode), true, "bulb");
             Actions::perform(action(ActionKind::darkMode), true, "gourdlet");
-            if (!eventually([&] { return report.has_value(); }))
+            if (!waitUntil([&] { return report.has_value(); }))
                 std::exit(11);
             QThread::msleep(100);
             QCoreApplication::processEvents();

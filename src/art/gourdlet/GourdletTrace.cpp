@@ -1,10 +1,10 @@
 #include "art/gourdlet/GourdletTrace.h"
 
-#include "art/Dispatch.h"
 #include "art/Math.h"
 #include "art/gourdlet/FloatMath.h"
 #include "art/gourdlet/GourdletBody.h"
 #include "art/gourdlet/GourdletLanes.h"
+#include "dispatch/Dispatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "art/previews/Previews.h"
 
 #include "art/Canvas.h"
-#include "art/Dispatch.h"
 #include "art/Gradient.h"
 #include "art/Image.h"
 #include "art/Math.h"
@@ -11,6 +10,7 @@
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/GourdletModel.h"
 #include "art/gourdlet/GourdletRenderer.h"
+#include "dispatch/Dispatch.h"
 #include "model/SettingsRanges.h"
 
 #include <QPainterPath>
@@ -79,7 +79,13 @@ QImage gourdlet(const GourdletConfig& config, double size, bool canopy)
     const GourdletModel model(static_cast<std::uint64_t>(config.seed), config.carve, config.skin);
     const CarveMask mask(model.face);
     const GourdletFrame frame =
-        GourdletRenderer::render(model, mask, 0.1f, size, scale, config.theme, std::nullopt);
+        GourdletRenderer::render(model, mask, yaw, size, scale, config.theme, std::nullopt);
+    return gourdlet(config, model, frame, size, canopy);
+}
+
+QImage gourdlet(const GourdletConfig& config, const GourdletModel& model,
+                const GourdletFrame& frame, double size, bool canopy)
+{
     const GourdletLayout layout = GourdletRenderer::layout(model, size);
     const QImage twine = GourdletRenderer::twine(model, size, config.cordStyle, scale);
 

@@ -1,10 +1,11 @@
 #include "art/gourdlet/GourdletSprites.h"
-#include "art/WorkPool.h"
+#include "dispatch/WorkPool.h"
+
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,28 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-
 #include <sys/stat.h>
 
 #include <cstring>
 
 namespace {
 
-template <class Predicate>
-bool waitUntil(Predicate done, int ms = 120000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        // Sleeps between looks, so the wait leaves the cores to the renderer.
-        QThread::msleep(5);
-        QCoreApplication::processEvents();
-    }
-    return true;
-}
+using TestSupport::waitUntil;
 
 bool sameBytes(const QImage& a, const QImage& b)
 {
@@ -222,7 +208,7 @@ TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
         onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
         EXPECT_TRUE(first->frames[size_t(i)]);
     };
-    ASSERT_TRUE(waitUntil([&] { return first->ready(); }));
+    ASSERT_TRUE(waitUntil([&] { return first->ready(); }, 120000));
     EXPECT_EQ(delivered, GourdletSprites::renderOrder());
     EXPECT_TRUE(onMain);
     const QSize size = first->frames[20]->unlit.size();
@@ -263,7 +249,7 @@ TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
         g.write("not a png at all");
     }
     auto third = smallSet();
-    ASSERT_TRUE(waitUntil([&] { return third->ready(); }));
+    ASSERT_TRUE(waitUntil([&] { return third->ready(); }, 120000));
     for (int i : {5, 7, 33})
         EXPECT_TRUE(sameFrame(*first->frames[size_t(i)], *third->frames[size_t(i)])) << i;
     for (const QString& path : {missing, truncated, garbage})
@@ -277,10 +263,10 @@ TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
 {
     const FreshCache cache;
     auto first = smallSet();
-    ASSERT_TRUE(waitUntil([&] { return first->frames[19].has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return first->frames[19].has_value(); }, 120000));
     first->cancel();
     auto second = smallSet();
-    ASSERT_TRUE(waitUntil([&] { return second->ready(); }));
+    ASSERT_TRUE(waitUntil([&] { return second->ready(); }, 120000));
     WorkPool::sprites().waitForIdle();
     const QString dir = GourdletSprites::cacheDir();
     for (int i = 0; i < GourdletSprites::count; ++i) {
@@ -305,7 +291,7 @@ TEST(GourdletSprites, UnwritableCacheStillDeliversEveryFrame)
     makeFile(blocker, QDateTime::currentDateTime());
     qputenv("XDG_CACHE_HOME", blocker.toLocal8Bit());
     auto set = smallSet();
-    const bool ready = waitUntil([&] { return set->ready(); });
+    const bool ready = waitUntil([&] { return set->ready(); }, 120000);
     const bool noFolder = !QFileInfo(GourdletSprites::cacheDir()).isDir();
     qputenv("XDG_CACHE_HOME", cacheHome);
     ASSERT_TRUE(ready);
@@ -352,7 +338,7 @@ TEST(GourdletSprites, CachedFramesOfAnotherPixelSizeAreRenderedAgain)
     ASSERT_TRUE(GourdletSprites::save(huge, GourdletSprites::framePath(dir, key, 7, 'l')));
 
     auto set = smallSet();
-    ASSERT_TRUE(waitUntil([&] { return set->ready(); }));
+    ASSERT_TRUE(waitUntil([&] { return set->ready(); }, 120000));
     WorkPool::sprites().waitForIdle();
     const QSize own(int(std::ceil(set->layout.w)), int(std::ceil(set->layout.h)));
     for (int i : {20, 7}) {

@@ -1,19 +1,24 @@
 // A real lamp in its own window on the private desktop, with the pointer driven by xdotool.
 #pragma once
 
+#include "scene/DesktopSurroundings.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
 #include "scene/PointerWatch.h"
 #include "scene/systemui/SystemUI.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <cmath>
 #include <memory>
+
+using TestSupport::holdsFor;
+using TestSupport::runFor;
+using TestSupport::waitUntil;
 
 inline void xdotool(const QStringList& arguments)
 {
@@ -33,22 +38,6 @@ inline void pointerBy(int dx, int dy)
              QString::number(dy)});
 }
 
-// Runs the event loop until `done` holds or the time is up.
-template <typename Done>
-bool runUntil(Done done, int milliseconds = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-inline void runFor(int milliseconds)
-{
-    runUntil([] { return false; }, milliseconds);
-}
-
 // A bulb in a window 300 x 400 at (1000, -12): its ceiling line is the screen's top edge.
 struct DesktopLamp {
     static constexpr double left = 1000;
@@ -58,12 +47,14 @@ struct DesktopLamp {
     std::shared_ptr<Pendant> pendant;
     std::unique_ptr<OverlayController> window;
 
-    explicit DesktopLamp(bool tucked)
+    explicit DesktopLamp(bool tucked,
+                         std::shared_ptr<Surroundings> world = DesktopSurroundings::shared())
     {
         PendantLook look;
         look.kind = PendantLook::Kind::bulb;
         const QRectF frame(left, top, 300, 400);
-        pendant = std::make_shared<Pendant>(look, frame.size(), anchorX, 12, false, false, tucked);
+        pendant = std::make_shared<Pendant>(std::move(world), look, frame.size(), anchorX, 12,
+                                            false, false, tucked);
         pendant->windowOrigin = Vec2(left, top);
         pendant->soundOn = false;
         pendant->setAutoHide(false);
@@ -86,7 +77,7 @@ struct DesktopLamp {
     // Down and hanging nearly still (on a busy machine it may take long to rest).
     bool hanging() const
     {
-        return !pendant->hidden() && std::abs(pendant->anchorY - 12) < 0.1 &&
-               pendant->lastMotion < 0.02;
+        return !pendant->hidden() && std::abs(pendant->physics().anchorY - 12) < 0.1 &&
+               pendant->physics().lastMotion < 0.02;
     }
 };

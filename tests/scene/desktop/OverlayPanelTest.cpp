@@ -1,18 +1,20 @@
 // The lamp window on a real X server: placed above the screen's top edge without the window
 // manager, translucent, mapped through every click-through change, clicks beside the lamp
 // falling through to the window below, and, with no compositor, shaped to the lamp.
+#include "../FakeScene.h"
 #include "platform/x11/OverlayShape.h"
+#include "scene/DesktopSurroundings.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QThread>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -21,19 +23,8 @@
 
 namespace {
 
-template <class Done>
-bool waitFor(Done done, int ms = 4000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using TestSupport::runFor;
+using TestSupport::waitUntil;
 
 void click(QPoint p)
 {
@@ -42,24 +33,11 @@ void click(QPoint p)
               0);
 }
 
-// A scene that wants the pointer only inside `spot` and counts the presses it gets.
-struct SpotScene : OverlayScene {
-    Layer::Ptr tree = Layer::make();
-    QRectF spot;
-    int presses = 0;
-    const Layer::Ptr& root() const override { return tree; }
-    void step(double, double, Vec2, Vec2) override {}
-    bool wantsMouse(Vec2 p) override { return spot.contains(p.point()); }
-    void mouseDown(Vec2) override { ++presses; }
-    void mouseDragged(Vec2) override {}
-    void mouseUp(Vec2) override {}
-    std::unique_ptr<QMenu> contextMenu(Vec2) override { return nullptr; }
-    bool isIdle() const override { return false; }
-    QRectF attentionZone() const override { return {}; }
-    std::optional<double> nextDeadline() const override { return std::nullopt; }
-    bool takeRedraw() override { return false; }
-    const char* typeName() const override { return "SpotScene"; }
-};
+// A scene on the real desktop that wants the pointer only inside its spot.
+std::shared_ptr<FakeScene> spotScene()
+{
+    return std::make_shared<FakeScene>(DesktopSurroundings::shared());
+}
 
 struct Below : QWidget {
     int presses = 0;
@@ -80,10 +58,10 @@ int depthOf(uint32_t window)
 
 TEST(OverlayPanelDesktop, BypassesTheWindowManagerAboveTheScreenAndStaysMapped)
 {
-    auto scene = std::make_shared<SpotScene>();
+    auto scene = spotScene();
     OverlayController window(scene, QRectF(600, -12, 300, 200));
     const uint32_t id = uint32_t(window.panel()->winId());
-    ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(id); }));
+    ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(id); }));
     EXPECT_TRUE(OverlayShape::isOverrideRedirect(id));
     EXPECT_EQ(depthOf(id), 32); // a visual with alpha: translucent where nothing is drawn
     EXPECT_EQ(window.panel()->geometry(), QRect(600, -12, 300, 200));
@@ -94,12 +72,12 @@ TEST(OverlayPanelDesktop, BypassesTheWindowManagerAboveTheScreenAndStaysMapped)
     for (bool ignore : {false, true, false, true}) {
         window.panel()->setIgnoresMouseEvents(ignore);
         QCoreApplication::processEvents();
-        waitFor([] { return false; }, 100);
+        runFor(100);
         EXPECT_TRUE(OverlayShape::isMapped(id)) << ignore;
         EXPECT_EQ(window.panel()->ignoresMouseEvents(), ignore);
     }
     window.close();
-    EXPECT_TRUE(waitFor([&] { return !OverlayShape::isMapped(id); }));
+    EXPECT_TRUE(waitUntil([&] { return !OverlayShape::isMapped(id); }));
 }
 
 TEST(OverlayPanelDesktop, ClicksBesideTheLampFallThroughAndClicksOnItArrive)
@@ -107,24 +85,25 @@ TEST(OverlayPanelDesktop, ClicksBesideTheLampFallThroughAndClicksOnItArrive)
     Below below;
     below.setGeometry(500, 300, 500, 400);
     below.show();
-    ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(uint32_t(below.winId())); }));
-    waitFor([] { return false; }, 300); // the window manager places and maps its frame
+    ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(uint32_t(below.winId())); }));
+    runFor(300); // the window manager places and maps its frame
 
-    auto scene = std::make_shared<SpotScene>();
+    auto scene = spotScene();
     scene->spot = QRectF(100, 100, 60, 60);
     OverlayController window(scene, QRectF(550, 250, 300, 300));
-    ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(uint32_t(window.panel()->winId())); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return OverlayShape::isMapped(uint32_t(window.panel()->winId())); }));
 
     // The frame loop makes the panel take the pointer only over the spot.
     click(QPoint(550 + 20, 250 + 150));
-    ASSERT_TRUE(waitFor([&] { return below.presses == 1; })) << "the click did not fall through";
+    ASSERT_TRUE(waitUntil([&] { return below.presses == 1; })) << "the click did not fall through";
     EXPECT_EQ(scene->presses, 0);
 
     QProcess::execute("xdotool",
                       {"mousemove", QString::number(550 + 130), QString::number(250 + 130)});
-    ASSERT_TRUE(waitFor([&] { return !window.panel()->ignoresMouseEvents(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window.panel()->ignoresMouseEvents(); }));
     click(QPoint(550 + 130, 250 + 130));
-    EXPECT_TRUE(waitFor([&] { return scene->presses == 1; })) << "the click on the lamp was lost";
+    EXPECT_TRUE(waitUntil([&] { return scene->presses == 1; })) << "the click on the lamp was lost";
     EXPECT_EQ(below.presses, 1);
 }
 
@@ -136,12 +115,13 @@ TEST(OverlayPanelDesktop, ShapedToTheLampWithoutACompositor_Child)
     ASSERT_FALSE(OverlayShape::compositorRunning());
     PendantLook look;
     look.kind = PendantLook::Kind::bulb;
-    auto lamp = std::make_shared<Pendant>(look, QSizeF(300, 250), 150, 12, true, false, false, 1.0);
+    auto lamp = std::make_shared<Pendant>(DesktopSurroundings::shared(), look, QSizeF(300, 250),
+                                          150, 12, true, false, false, 1.0);
     lamp->setAutoHide(false);
     OverlayController window(lamp, QRectF(400, -12, 300, 250));
     const uint32_t id = uint32_t(window.panel()->winId());
-    ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(id); }));
-    EXPECT_TRUE(waitFor([&] { return OverlayShape::hasBoundingShape(id); }))
+    ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(id); }));
+    EXPECT_TRUE(waitUntil([&] { return OverlayShape::hasBoundingShape(id); }))
         << "no shape mask without a compositor";
 }
 
@@ -149,11 +129,11 @@ TEST(OverlayPanelDesktop, ShapedToTheLampWithoutACompositor)
 {
     ASSERT_TRUE(OverlayShape::compositorRunning()) << "the test desktop runs xcompmgr";
     {
-        auto scene = std::make_shared<SpotScene>();
+        auto scene = spotScene();
         OverlayController window(scene, QRectF(100, 100, 200, 200));
         const uint32_t id = uint32_t(window.panel()->winId());
-        ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(id); }));
-        waitFor([] { return false; }, 200);
+        ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(id); }));
+        runFor(200);
         EXPECT_FALSE(OverlayShape::hasBoundingShape(id)) << "a compositor blends: no shape";
     }
 
@@ -167,7 +147,8 @@ TEST(OverlayPanelDesktop, ShapedToTheLampWithoutACompositor)
     xvfb.start("Xvfb", {QString(":%1").arg(display), "-screen", "0", "1280x800x24", "-nolisten",
                         "tcp", "-noreset"});
     ASSERT_TRUE(xvfb.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(display)); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(display)); }));
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -2,19 +2,24 @@
 // view through the X server's raw motion events, or through the poll while every lamp is
 // tucked away, and takes the clicks where the lamp wants them.
 #include "scene/PointerWatch.h"
+#include "../FakeScene.h"
+#include "scene/DesktopSurroundings.h"
 #include "scene/OverlayPanel.h"
 #include "scene/SceneView.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QProcess>
 
 #include <memory>
 
 namespace {
+
+using TestSupport::runFor;
+using TestSupport::waitUntil;
 
 void xdotool(const QStringList& arguments)
 {
@@ -26,33 +31,16 @@ void pointerTo(int x, int y)
     xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
 }
 
-template <typename Done>
-bool runUntil(Done done, int milliseconds = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 // Idle everywhere; its attention zone is the top half of the view, and it wants the mouse on
 // a small spot inside it.
-struct HookScene : OverlayScene {
-    Layer::Ptr tree = Layer::make();
-    const Layer::Ptr& root() const override { return tree; }
-    void step(double, double, Vec2, Vec2) override {}
-    bool wantsMouse(Vec2 p) override { return QRectF(140, 20, 20, 20).contains(p.point()); }
-    void mouseDown(Vec2) override {}
-    void mouseDragged(Vec2) override {}
-    void mouseUp(Vec2) override {}
-    std::unique_ptr<QMenu> contextMenu(Vec2) override { return nullptr; }
-    bool isIdle() const override { return true; }
-    QRectF attentionZone() const override { return QRectF(0, 0, 300, 100); }
-    std::optional<double> nextDeadline() const override { return std::nullopt; }
-    bool takeRedraw() override { return false; }
-    const char* typeName() const override { return "HookScene"; }
-};
+std::shared_ptr<FakeScene> hookScene()
+{
+    auto scene = std::make_shared<FakeScene>(DesktopSurroundings::shared());
+    scene->idle = true;
+    scene->zone = QRectF(0, 0, 300, 100);
+    scene->spot = QRectF(140, 20, 20, 20);
+    return scene;
+}
 
 // A lamp window at (1000, 0), 300 x 200, whose view has fallen asleep with the pointer at
 // (1150, 500).
@@ -61,10 +49,10 @@ protected:
     void SetUp() override
     {
         pointerTo(1150, 500);
-        view = new SceneView(std::make_shared<HookScene>(), &panel);
+        view = new SceneView(hookScene(), &panel);
         view->setGeometry(0, 0, 300, 200);
         panel.show();
-        ASSERT_TRUE(runUntil([&] { return view->isSleeping(); }));
+        ASSERT_TRUE(waitUntil([&] { return view->isSleeping(); }));
     }
 
     OverlayPanel panel{QRectF(1000, 0, 300, 200)};
@@ -83,13 +71,13 @@ TEST_F(PointerWatchDesktop, RawMotionIntoTheAttentionZoneWakesTheView)
     // raw event; a relative one does.)
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("0"),
              QStringLiteral("-100")});
-    ASSERT_TRUE(runUntil([&] { return PointerWatch::events() > before; }));
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(waitUntil([&] { return PointerWatch::events() > before; }));
+    runFor(200);
     EXPECT_TRUE(view->isSleeping());
 
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("0"),
              QStringLiteral("-350")});
-    EXPECT_TRUE(runUntil([&] { return !view->isSleeping(); }));
+    EXPECT_TRUE(waitUntil([&] { return !view->isSleeping(); }));
     PointerWatch::setPrecise(false);
 }
 
@@ -102,10 +90,10 @@ TEST_F(PointerWatchDesktop, PollFindsThePointerOnTheLampAndLetsItTakeClicks)
     pointerTo(1150, 30); // on the spot the scene wants
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(runUntil([&] { return !view->isSleeping(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view->isSleeping(); }));
     EXPECT_LT(clock.elapsed(), 400) << "one or two looks of the fast poll";
-    EXPECT_TRUE(runUntil([&] { return !panel.ignoresMouseEvents(); }));
+    EXPECT_TRUE(waitUntil([&] { return !panel.ignoresMouseEvents(); }));
 
     pointerTo(1150, 500);
-    EXPECT_TRUE(runUntil([&] { return panel.ignoresMouseEvents(); }));
+    EXPECT_TRUE(waitUntil([&] { return panel.ignoresMouseEvents(); }));
 }

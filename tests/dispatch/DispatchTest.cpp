@@ -1,0 +1,160 @@
+#include "dispatch/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <vector>
+
+TEST(ParallelRows, CoversEveryRowOnce)
+{
+    for (int count : {0, 1, 2, 7, 1000, 20000}) {
+        SCOPED_TRACE(count);
+        std::vector<std::atomic<int>> hits(static_cast<std::size_t>(count));
+        parallelRows(count, [&](int row) { hits[static_cast<std::size_t>(row)]++; });
+        for (int r = 0; r < count; ++r)
+            ASSERT_EQ(hits[static_cast<std::size_t>(r)].load(), 1) << r;
+    }
+}
+
+TEST(ParallelRows, CallerTakesRowsAndOthersHelp)
+{
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    parallelRows(64, [&](int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_TRUE(threads.count(std::this_thread::get_id()));
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(threads.size(), 1u);
+    }
+}
+
+TEST(ParallelRows, NestedAndConcurrentCallsFinish)
+{
+    constexpr int outer = 12;
+    constexpr int inner = 300;
+    std::vector<std::atomic<int>> hits(outer * inner * 4);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&, c] {
+            parallelRows(outer, [&](int o) {
+                parallelRows(inner, [&](int i) {
+                    hits[static_cast<std::size_t>((c * outer + o) * inner + i)]++;
+                });
+            });
+        });
+    for (std::thread& t : callers)
+        t.join();
+    for (std::size_t k = 0; k < hits.size(); ++k)
+        ASSERT_EQ(hits[k].load(), 1) << k;
+}
+
+TEST(SerialQueue, RunsInOrderOnOneNamedThread)
+{
+    SerialQueue queue("lamp.actions");
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    std::string threadName;
+    for (int n = 0; n < 200; ++n)
+        queue.async([&, n] {
+            order.push_back(n);
+            threads.insert(std::this_thread::get_id());
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            threadName = name;
+        });
+    bool inlineRan = false;
+    queue.sync([&] {
+        // A sync call from the queue's own thread runs at once instead of waiting for itself.
+        EXPECT_TRUE(queue.isCurrent());
+        queue.sync([&] { inlineRan = true; });
+    });
+    EXPECT_TRUE(inlineRan);
+    ASSERT_EQ(order.size(), 200u);
+    for (int n = 0; n < 200; ++n)
+        EXPECT_EQ(order[static_cast<std::size_t>(n)], n);
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_FALSE(threads.count(std::this_thread::get_id()));
+    EXPECT_EQ(threadName, "lamp.actions");
+    EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(SerialQueue, ShutdownRunsWhatIsQueuedAndJoins)
+{
+    std::atomic<int> ran = 0;
+    {
+        SerialQueue queue("lamp.sounds");
+        for (int n = 0; n < 20; ++n)
+            queue.async([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ran++;
+            });
+        queue.shutdown();
+        EXPECT_EQ(ran.load(), 20);
+        queue.async([&] { ran++; }); // ignored once shut down
+        bool syncRan = false;
+        queue.sync([&] { syncRan = true; });
+        EXPECT_TRUE(syncRan);
+    }
+    EXPECT_EQ(ran.load(), 20);
+}
+
+TEST(WorkPool, RunsEveryJobWithinItsBound)
+{
+    WorkPool pool("test.pool", 3, true);
+    std::atomic<int> ran = 0;
+    std::atomic<int> active = 0;
+    std::atomic<int> peak = 0;
+    std::atomic<int> niceness = -100;
+    for (int n = 0; n < 40; ++n)
+        pool.async([&] {
+            const int now = ++active;
+            int seen = peak.load();
+            while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+            }
+            niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --active;
+            ++ran;
+        });
+    pool.waitForIdle();
+    EXPECT_EQ(ran.load(), 40);
+    EXPECT_LE(peak.load(), 3);
+    EXPECT_GE(niceness.load(), 10);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) < 10, true);
+    pool.shutdown();
+    pool.async([&] { ++ran; });
+    EXPECT_EQ(ran.load(), 40);
+}
+
+TEST(RunOnMain, RunsQueuedOnTheMainThread)
+{
+    std::atomic<bool> onMain = false;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        runOnMain([&] {
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+            done = true;
+        });
+    });
+    worker.join();
+    EXPECT_FALSE(done.load()); // queued, not run inside the call
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(done.load());
+    EXPECT_TRUE(onMain.load());
+}

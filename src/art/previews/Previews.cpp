@@ -74,14 +74,27 @@ void draw(Canvas& ctx, const QImage& image, const QRectF& rect)
     ctx.draw(image, rect);
 }
 
-QImage gourdlet(const GourdletConfig& config, double size, bool canopy)
+GourdletMarch marchGourdlet(const GourdletConfig& config, double size)
 {
-    const GourdletModel model(static_cast<std::uint64_t>(config.seed), config.carve, config.skin);
+    GourdletModel model(static_cast<std::uint64_t>(config.seed), config.carve, config.skin);
     const CarveMask mask(model.face);
-    const GourdletFrame frame =
+    GourdletFrame frame =
         GourdletRenderer::render(model, mask, 0.1f, size, scale, config.theme, std::nullopt);
     const GourdletLayout layout = GourdletRenderer::layout(model, size);
-    const QImage twine = GourdletRenderer::twine(model, size, config.cordStyle, scale);
+    return {std::move(model), layout, std::move(frame), size};
+}
+
+QImage gourdlet(const GourdletConfig& config, double size, bool canopy)
+{
+    return gourdlet(marchGourdlet(config, size), config, canopy);
+}
+
+QImage gourdlet(const GourdletMarch& march, const GourdletConfig& config, bool canopy)
+{
+    const GourdletLayout& layout = march.layout;
+    const GourdletFrame& frame = march.frame;
+    const QImage twine =
+        GourdletRenderer::twine(march.model, march.size, config.cordStyle, scale);
 
     constexpr double top = 18; // the gourd's own canvas sits this far below the top
     return withPointSize(makeImage(layout.w, layout.h + top, scale, [&](Canvas& ctx) {

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "art/Vec2.h"
+#include "art/gourdlet/GourdletFrame.h"
+#include "art/gourdlet/GourdletLayout.h"
+#include "art/gourdlet/GourdletModel.h"
 #include "model/BulbConfig.h"
 #include "model/CordStyle.h"
 #include "model/Finish.h"
@@ -20,7 +23,20 @@ namespace Previews {
 
 inline constexpr double scale = 2.0;
 
+// The ray-marched part of a Gourdlet preview. Only the seed, face, skin, flame and size change
+// it, so previews that differ in glow, light or cord can share one.
+struct GourdletMarch {
+    GourdletModel model;
+    GourdletLayout layout;
+    GourdletFrame frame;
+    double size = 120;
+};
+GourdletMarch marchGourdlet(const GourdletConfig& config, double size = 120);
+
 QImage gourdlet(const GourdletConfig& config, double size = 120, bool canopy = false);
+// The same picture drawn around a march made for this configuration's seed, face, skin and
+// flame; the size is the march's.
+QImage gourdlet(const GourdletMarch& march, const GourdletConfig& config, bool canopy = false);
 QImage bulb(const BulbConfig& config, bool canopy = false);
 // Always with its canopy.
 QImage handle(const HandleConfig& config);

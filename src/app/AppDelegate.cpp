@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -412,7 +411,7 @@ void AppDelegate::run(const MenuItem& item)
         revealAll();
         break;
     case C::newGourdlet: {
-        const auto seed = std::int64_t(QRandomGenerator::system()->bounded(1, 1000000));
+        const std::int64_t seed = GourdletConfig::randomSeed();
         store.update([&](AppSettings& next) { next.gourdlet.seed = seed; });
         break;
     }

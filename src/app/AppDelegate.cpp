@@ -36,6 +36,8 @@ constexpr int schemeSettleMs = 150;
 // How long after a press on the top strip the tray menu may take to open, if it was a press on
 // our tray icon.
 constexpr int trayClickGraceMs = 150;
+// How long after the first start the welcome window follows the lamps.
+constexpr int welcomeDelayMs = 1200;
 
 // Calls `fn` with the configuration of lamp `id` in `s`.
 template <typename Settings, typename Fn>
@@ -89,6 +91,7 @@ void applyLiveValues(Pendant& pendant, const AppSettings& s)
 
 AppDelegate::AppDelegate()
     : store(Store::shared())
+    , windowHost(store)
 {
     rebuildWork.setSingleShot(true);
     rebuildWork.setInterval(rebuildDelayMs);
@@ -122,6 +125,7 @@ void AppDelegate::tearDown(Lamp& lamp)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    windowHost.followColourScheme();
     // Tray icon and its menu, filled each time it opens.
     statusMenuWidget = std::make_unique<QMenu>();
     connect(statusMenuWidget.get(), &QMenu::aboutToShow, this, [this] {
@@ -166,8 +170,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
     ColorScheme::watch([self] {
         QTimer::singleShot(schemeSettleMs, self, [self] {
-            if (self)
-                self->syncFromSystem();
+            if (!self)
+                return;
+            self->syncFromSystem();
+            self->windowHost.followColourScheme();
         });
     });
     watchScreens();
@@ -185,9 +191,12 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->syncFromSystem();
     });
-    Actions::setOnFailure([self](bool) {
-        if (self)
-            self->syncFromSystem();
+    Actions::setOnFailure([self](bool noSetting) {
+        if (!self)
+            return;
+        self->syncFromSystem();
+        if (noSetting)
+            self->windowHost.explainAutomation();
     });
     holdStates();
 
@@ -197,6 +206,13 @@ void AppDelegate::applicationDidFinishLaunching()
     legacy.remove("welcomed");
 
     Updates::shared().start();
+
+    if (!store.s().onboarded) {
+        QTimer::singleShot(welcomeDelayMs, this, [self] {
+            if (self)
+                self->windowHost.showWelcome();
+        });
+    }
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -207,6 +223,8 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::activate()
 {
     revealAll();
+    if (!windowHost.anyWindowShown())
+        windowHost.showSettings();
 }
 
 void AppDelegate::revealAll()
@@ -281,6 +299,10 @@ AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked)
         self->store.update([&](AppSettings& next) { setLit(next, id, lit); });
         Actions::perform(stateOf(self->store.s(), id).action, lit, id.rawValue());
     };
+    pendant->onSettings = [self, id] {
+        if (self)
+            self->windowHost.showSettings(id);
+    };
     pendant->onVisibility = [self](bool) {
         if (self)
             self->updateWatching();
@@ -322,6 +344,7 @@ void AppDelegate::settingsChanged()
             statusItem->setToolTip(L("Gourdlet灯", "Glowhook"));
     }
     fillStatusMenu();
+    windowHost.followLanguage();
     rebuildWork.start();
 }
 
@@ -353,7 +376,7 @@ void AppDelegate::holdStates()
 
 std::vector<MenuItem> AppDelegate::statusMenu() const
 {
-    return statusMenuItems(store.s(), {.lamps = int(lamps.size())});
+    return statusMenuItems(store.s(), {.lamps = int(lamps.size()), .settings = true});
 }
 
 void AppDelegate::fillStatusMenu()
@@ -419,6 +442,8 @@ void AppDelegate::run(const MenuItem& item)
         QCoreApplication::quit();
         break;
     case C::openSettings:
+        windowHost.showSettings();
+        break;
     case C::none:
         break;
     }

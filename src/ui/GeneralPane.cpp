@@ -57,6 +57,7 @@ GeneralPane::GeneralPane(Store& store, std::function<void()> showWelcome, QWidge
     });
     connect(openAtLogin_, &QCheckBox::toggled, this, &GeneralPane::setOpenAtLogin);
     auto* again = new QPushButton(L("再看一遍", "Show again"));
+    again->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     other->addRow(L("欢迎页", "Welcome"), again);
     connect(again, &QPushButton::clicked, this, [showWelcome = std::move(showWelcome)] {
         if (showWelcome)

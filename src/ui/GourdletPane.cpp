@@ -35,6 +35,7 @@ GourdletPane::GourdletPane(Store& store, ShortcutList& shortcuts, QWidget* paren
         look->setRowVisible(mixedNote, lamp.get().carve == CarveStyle::mixed);
     });
     add(look, L("火光", "Flame"), optionPicker(binding(lamp, &GourdletConfig::theme)));
+    newGourdlet_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     look->addRow(L("这一颗", "This one"), newGourdlet_);
     connect(newGourdlet_, &QPushButton::clicked, this, [&store] {
         const std::int64_t seed = GourdletConfig::randomSeed();

@@ -10,6 +10,8 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 PaneForm::PaneForm(Store& store, QWidget* parent)
@@ -35,6 +37,7 @@ QFormLayout* PaneForm::section(const QString& title)
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setRowWrapPolicy(QFormLayout::DontWrapRows);
     column->addWidget(box);
+    forms.push_back(form);
     return form;
 }
 
@@ -74,6 +77,19 @@ void PaneForm::onSync(std::function<void()> step)
 void PaneForm::finish()
 {
     column->addStretch(1);
+    // One label column for the whole pane, so the controls of every section line up.
+    std::vector<QWidget*> labels;
+    int widest = 0;
+    for (QFormLayout* form : forms) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
+                labels.push_back(item->widget());
+                widest = std::max(widest, item->widget()->sizeHint().width());
+            }
+        }
+    }
+    for (QWidget* label : labels)
+        label->setMinimumWidth(widest);
     syncAll();
 }
 

@@ -72,6 +72,7 @@ private:
 
     Store& store_;
     QVBoxLayout* column;
+    std::vector<QFormLayout*> forms;
     LampHeader* header_ = nullptr;
     PreviewModel* preview_ = nullptr;
     std::vector<std::function<void()>> steps;

@@ -126,6 +126,7 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
         connect(new QShortcut(key, this), &QShortcut::activated, getStarted_, &QPushButton::click);
 
     setFixedSize(fittingSize());
+    connect(preview_, &PreviewModel::settled, this, &WelcomeView::previewsSettled);
     // The default lamp, whatever the user's own Gourdlet looks like.
     preview_->update(QStringLiteral("welcome"), LampPreviews::render(GourdletConfig{}, 150));
 }
@@ -133,6 +134,11 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
 QSize WelcomeView::fittingSize() const
 {
     return {width, layout()->totalHeightForWidth(width)};
+}
+
+int WelcomeView::pendingPreviews() const
+{
+    return preview_->pending();
 }
 
 void WelcomeView::start()

@@ -26,6 +26,8 @@ public:
     QSize fittingSize() const;
 
     PreviewModel* preview() const { return preview_; }
+    // 1 until the picture has arrived, then 0; previewsSettled tells when.
+    int pendingPreviews() const;
     QCheckBox* openAtLogin() const { return openAtLogin_; }
     SwitchRow* alsoBulb() const { return alsoBulb_; }
     QPushButton* getStarted() const { return getStarted_; }
@@ -33,6 +35,9 @@ public:
     // Registers or unregisters the login item as the switch says, marks the user as welcomed,
     // then calls onDone.
     void start();
+
+Q_SIGNALS:
+    void previewsSettled();
 
 private:
     Store& store;

@@ -32,7 +32,6 @@ void TextField::translateEditMenu(QMenu* menu)
         const char* zh;
         const char* en;
     };
-    // Qt names the actions of its standard edit menu.
     static constexpr Item items[] = {
         {"edit-undo", "撤销", "Undo"},       {"edit-redo", "重做", "Redo"},
         {"edit-cut", "剪切", "Cut"},         {"edit-copy", "拷贝", "Copy"},
@@ -40,14 +39,18 @@ void TextField::translateEditMenu(QMenu* menu)
         {"select-all", "全选", "Select All"},
     };
     for (QAction* action : menu->actions()) {
+        // The text carries the key after a tab: "&Undo\tCtrl+Z". Newer Qt names the actions;
+        // without a Qt translation loaded, their texts are Qt's English ones.
+        const QString text = action->text();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        const QString title = text.left(tab).remove(QLatin1Char('&'));
         for (const Item& item : items) {
-            if (action->objectName() != QLatin1String(item.name))
+            if (action->objectName() != QLatin1String(item.name) &&
+                title != QLatin1String(item.en))
                 continue;
-            // The text carries the key after a tab: "&Undo\tCtrl+Z".
-            const QString text = action->text();
-            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
             action->setText(L(QString::fromUtf8(item.zh), QString::fromUtf8(item.en)) +
                             (tab >= 0 ? text.mid(tab) : QString()));
+            break;
         }
     }
 }

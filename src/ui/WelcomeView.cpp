@@ -15,7 +15,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -122,8 +122,6 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
     column->addLayout(body);
 
     connect(getStarted_, &QPushButton::clicked, this, &WelcomeView::start);
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        connect(new QShortcut(key, this), &QShortcut::activated, getStarted_, &QPushButton::click);
 
     setFixedSize(fittingSize());
     connect(preview_, &PreviewModel::settled, this, &WelcomeView::previewsSettled);
@@ -134,6 +132,16 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
 QSize WelcomeView::fittingSize() const
 {
     return {width, layout()->totalHeightForWidth(width)};
+}
+
+void WelcomeView::keyPressEvent(QKeyEvent* event)
+{
+    // Return presses the default button from wherever the focus is; the switches leave it to us.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        getStarted_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int WelcomeView::pendingPreviews() const

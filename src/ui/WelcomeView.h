@@ -39,6 +39,9 @@ public:
 Q_SIGNALS:
     void previewsSettled();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     Store& store;
     std::function<void()> onDone;

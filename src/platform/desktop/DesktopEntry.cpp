@@ -95,7 +95,7 @@ std::optional<DesktopEntry::App> appAt(const std::string& path, const std::strin
     app.id = id;
     app.path = path;
     GKeyFile* keys = g_key_file_new();
-    if (g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    if (g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) {
         if (gchar* name = g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP,
                                                        G_KEY_FILE_DESKTOP_KEY_NAME,
                                                        language.c_str(), nullptr)) {

@@ -162,10 +162,11 @@ std::optional<std::vector<std::string>> splitExec(const std::string& exec)
         const char c = exec[i];
         if (c == '%') {
             // "%%" is a percent sign; any other field code stands for nothing here.
-            if (i + 1 < exec.size() && exec[i + 1] == '%')
+            if (i + 1 < exec.size() && exec[i + 1] == '%') {
                 current += '%';
+                inArgument = true;
+            }
             ++i;
-            inArgument = true;
         } else if (quoted) {
             if (c == '"') {
                 quoted = false;

@@ -2,6 +2,7 @@
 
 #include "art/Dispatch.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 PreviewModel::PreviewModel(QObject* parent)
@@ -13,6 +14,13 @@ void PreviewModel::update(const QString& key, Render render)
 {
     if (key == key_)
         return;
+    // Renders still running when the application object goes are waited for: drawing after
+    // the process has begun to tear down its statics would crash.
+    static const bool hooked = [] {
+        qAddPostRoutine([] { WorkPool::previews().waitForIdle(); });
+        return true;
+    }();
+    (void)hooked;
     key_ = key;
     const std::int64_t number = ++gen_;
     ++pending_;

@@ -81,7 +81,11 @@ GourdletMarch marchGourdlet(const GourdletConfig& config, double size)
     GourdletFrame frame =
         GourdletRenderer::render(model, mask, 0.1f, size, scale, config.theme, std::nullopt);
     const GourdletLayout layout = GourdletRenderer::layout(model, size);
-    return {std::move(model), layout, std::move(frame), size};
+    QImage twine = GourdletRenderer::twine(model, size, config.cordStyle, scale);
+    // A Gourdlet has no finish of its own.
+    QImage canopy = FixtureArt::canopy(Finish::black, scale);
+    return {std::move(model),    layout,           std::move(frame), size,
+            config.cordStyle,    std::move(twine), std::move(canopy)};
 }
 
 QImage gourdlet(const GourdletConfig& config, double size, bool canopy)
@@ -93,17 +97,18 @@ QImage gourdlet(const GourdletMarch& march, const GourdletConfig& config, bool c
 {
     const GourdletLayout& layout = march.layout;
     const GourdletFrame& frame = march.frame;
-    const QImage twine =
-        GourdletRenderer::twine(march.model, march.size, config.cordStyle, scale);
+    const QImage twine = config.cordStyle == march.twineCord
+                             ? march.twine
+                             : GourdletRenderer::twine(march.model, march.size, config.cordStyle,
+                                                       scale);
 
     constexpr double top = 18; // the gourd's own canvas sits this far below the top
     return withPointSize(makeImage(layout.w, layout.h + top, scale, [&](Canvas& ctx) {
         const Vec2 pivot = layout.pivot;
         const double cordTop = canopy ? FixtureArt::canopyH - 1 : 0;
         cordLine(ctx, {pivot.x, cordTop}, {pivot.x, pivot.y + top + 3}, config.cordStyle);
-        // A Gourdlet has no finish of its own.
         if (canopy)
-            drawCanopy(ctx, Finish::black, pivot.x);
+            drawCanopyImage(ctx, march.canopy, pivot.x);
 
         const Vec2 center = layout.center;
         if (config.lit) {

@@ -23,13 +23,18 @@ namespace Previews {
 
 inline constexpr double scale = 2.0;
 
-// The ray-marched part of a Gourdlet preview. Only the seed, face, skin, flame and size change
-// it, so previews that differ in glow, light or cord can share one.
+// The ray-marched part of a Gourdlet preview, with the pieces drawn around it that stay the
+// same. Only the seed, face, skin, flame and size change it, so previews that differ in glow,
+// light or cord can share one.
 struct GourdletMarch {
     GourdletModel model;
     GourdletLayout layout;
     GourdletFrame frame;
     double size = 120;
+    // The twine of the cord style the march was made for, and the canopy.
+    CordStyle twineCord;
+    QImage twine;
+    QImage canopy;
 };
 GourdletMarch marchGourdlet(const GourdletConfig& config, double size = 120);
 

@@ -1,8 +1,9 @@
-// Screenshots of the settings window's four tabs and of the welcome window, as shown on the
-// display (window frame included), in Chinese and English, in the light or the dark look.
+// Screenshots of the settings window's four tabs and of the welcome window as the program
+// hosts them (window frame included), in Chinese and English, in the light or the dark look.
 //   dev_WindowShots FOLDER [light|dark]
-// Run it with HOME and the XDG folders pointing at a scratch folder: it reads the settings
-// from there and writes nothing but the pictures.
+// Run it on a display (scripts/with-desktop) with HOME and the XDG folders pointing at a
+// scratch folder: it reads the settings from there and writes nothing but the pictures.
+#include "app/WindowHost.h"
 #include "model/L10n.h"
 #include "model/Store.h"
 #include "ui/SettingsView.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
-#include <QTabBar>
 #include <QThread>
 
 #include <cstdio>
@@ -60,23 +60,21 @@ int main(int argc, char** argv)
 
     for (AppLanguage language : {AppLanguage::zh, AppLanguage::en}) {
         L10n::setOverride(language);
-        SettingsTabs tabs(store, ShortcutList::shared());
-        tabs.setFixedSize(SettingsTabs::size + QSize(0, tabs.tabBar()->sizeHint().height()));
-        tabs.move(40, 40);
-        tabs.show();
+        WindowHost host(store);
+        host.showSettings();
+        SettingsTabs* tabs = host.settingsWindow();
         for (SettingsPane pane : SettingsPane::allCases()) {
-            tabs.select(pane);
-            settle([&] { return tabs.pendingPreviews() == 0; });
-            shoot(&tabs, QString("%1/settings-%2-%3-%4.png")
-                             .arg(folder, language.rawValue(), pane.rawValue(), scheme));
+            tabs->select(pane);
+            settle([&] { return tabs->pendingPreviews() == 0; });
+            shoot(tabs, QString("%1/settings-%2-%3-%4.png")
+                            .arg(folder, language.rawValue(), pane.rawValue(), scheme));
         }
-        tabs.hide();
+        tabs->hide();
 
-        WelcomeView welcome(store, [] {});
-        welcome.move(40, 40);
-        welcome.show();
-        settle([&] { return welcome.pendingPreviews() == 0; });
-        shoot(&welcome, QString("%1/welcome-%2-%3.png").arg(folder, language.rawValue(), scheme));
+        host.showWelcome();
+        WelcomeView* welcome = host.welcomeWindow();
+        settle([&] { return welcome->pendingPreviews() == 0; });
+        shoot(welcome, QString("%1/welcome-%2-%3.png").arg(folder, language.rawValue(), scheme));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The settings and welcome windows around the lamps: which tab opens, a new window after a
 // language change, the welcome window made once, the alert shown once, and the activation
 // policy following the windows.
+#include "actions/Actions.h"
 #include "app/WindowHost.h"
 #include "model/L10n.h"
 #include "model/Store.h"
@@ -11,6 +12,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
@@ -186,4 +189,30 @@ TEST_F(Windows, KeyboardCommandsOfTheSettingsWindow)
     EXPECT_FALSE(host->welcomeWindow()->isVisible());
     settle();
     EXPECT_FALSE(host->regular());
+}
+
+TEST_F(Windows, TheWindowsFollowTheDesktopsColourScheme)
+{
+    const QPalette saved = QApplication::palette();
+    const QString savedStyle = QApplication::style()->name();
+    // Set elsewhere, as the desktop's own settings would; the change reaches us through the
+    // event loop.
+    auto scheme = [](const char* value) {
+        QProcess::execute("gsettings", {"set", "org.gnome.desktop.interface", "color-scheme", value});
+        const bool dark = QByteArray(value) == "prefer-dark";
+        for (int i = 0; i < 200 && Actions::isDark() != dark; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
+    scheme("prefer-dark");
+    host->followColourScheme();
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 100);
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    scheme("default");
+    host->followColourScheme();
+    EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 180);
+
+    QApplication::setStyle(savedStyle);
+    QApplication::setPalette(saved);
 }

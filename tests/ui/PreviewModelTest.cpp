@@ -118,8 +118,10 @@ TEST(LampPreviews, KeysOfTheDefaultLamps)
 
 TEST(LampPreviews, GlowLightAndCordReuseTheMarchedFrame)
 {
+    // A seed no earlier render in this process has marched.
+    static std::int64_t seed = 424200;
     GourdletConfig c;
-    c.seed = 4242;
+    c.seed = ++seed;
     const int before = LampPreviews::marchCount();
     const QImage first = LampPreviews::render(c)();
     EXPECT_EQ(LampPreviews::marchCount(), before + 1);

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ protected:
         savedPath = qgetenv("PATH");
         savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
         bin = TestSupport::tempDir("appearance-bin");
+        QDir(bin).removeRecursively();
+        QDir().mkpath(bin);
         setenv("PATH", bin.toUtf8().constData(), 1);
     }
     void TearDown() override

@@ -74,6 +74,8 @@ struct SystemFolder {
         : saved(qgetenv("XDG_DATA_DIRS"))
         , path(TestSupport::tempDir("system-data"))
     {
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
         setenv("XDG_DATA_DIRS", path.toUtf8().constData(), 1);
     }
     ~SystemFolder()

@@ -223,7 +223,7 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::activate()
 {
     revealAll();
-    if (!windowHost.anyWindowShown())
+    if (!windowHost.anyWindowOnScreen())
         windowHost.showSettings();
 }
 

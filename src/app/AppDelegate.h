@@ -40,10 +40,8 @@ public:
     void applicationWillTerminate();
 
     // A second start of the program asked this one to come forward: the lamps come down, and
-    // the settings open when no window of ours is shown.
+    // the settings open when no window of ours is on the screen.
     void activate();
-
-    WindowHost& windows() { return windowHost; }
 
 private:
     // Runs a tray-menu item.

@@ -182,7 +182,7 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-int WindowHost::countingWindows(const QWidget* closing) const
+int WindowHost::countingWindows(const QWidget* closing, bool minimised) const
 {
     int count = 0;
     for (const QWidget* w : QApplication::topLevelWidgets()) {
@@ -190,7 +190,7 @@ int WindowHost::countingWindows(const QWidget* closing) const
             w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip ||
             w->windowFlags().testFlag(Qt::FramelessWindowHint))
             continue;
-        if (w->isVisible() || w->isMinimized())
+        if (w->isMinimized() ? minimised : w->isVisible())
             ++count;
     }
     return count;
@@ -198,7 +198,7 @@ int WindowHost::countingWindows(const QWidget* closing) const
 
 void WindowHost::applyAccessoryRule(const QWidget* closing)
 {
-    if (countingWindows(closing) == 0)
+    if (countingWindows(closing, true) == 0)
         regular_ = false;
 }
 

@@ -37,7 +37,9 @@ public:
     void hideWindows();
 
     // Whether a window of ours (not a lamp) is shown or minimised.
-    bool anyWindowShown() const { return countingWindows(nullptr) > 0; }
+    bool anyWindowShown() const { return countingWindows(nullptr, true) > 0; }
+    // Whether one is on the screen: shown and not minimised.
+    bool anyWindowOnScreen() const { return countingWindows(nullptr, false) > 0; }
     // The recorded activation policy: true for regular, false for accessory.
     bool regular() const { return regular_; }
 
@@ -48,7 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int countingWindows(const QWidget* closing) const;
+    int countingWindows(const QWidget* closing, bool minimised) const;
     void applyAccessoryRule(const QWidget* closing);
     void present(QWidget* window);
     void watchClose(QWidget* window);

@@ -131,6 +131,8 @@ TEST_F(Windows, ThePolicyIsRegularWhileAWindowOfOursIsShownOrMinimised)
     settle();
     EXPECT_TRUE(host->regular());
     EXPECT_TRUE(host->anyWindowShown());
+    // A second start brings a minimised window back.
+    EXPECT_FALSE(host->anyWindowOnScreen());
 }
 
 TEST_F(Windows, TheWelcomeWindowIsMadeOnceAndClosingItWelcomes)

@@ -35,8 +35,8 @@ void settle(const std::function<bool()>& done)
 void shoot(QWidget* window, const QString& path)
 {
     const QRect frame = window->frameGeometry();
-    QPixmap picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-                                                   frame.height());
+    QPixmap picture =
+        window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     if (picture.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen"))
         picture = window->grab();
     if (!picture.save(path))

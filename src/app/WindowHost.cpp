@@ -67,7 +67,8 @@ WindowHost::~WindowHost()
 void WindowHost::showSettings(std::optional<LampID> lamp)
 {
     if (lamp)
-        store.setPane(SettingsPane::fromRawValue(lamp->rawValue()).value_or(SettingsPane::gourdlet));
+        store.setPane(
+            SettingsPane::fromRawValue(lamp->rawValue()).value_or(SettingsPane::gourdlet));
     ShortcutList::shared().refresh();
     if (settings && settingsLanguage != L10n::isChinese()) {
         // The tabs' texts are fixed when they are made. The old window goes once control has
@@ -116,8 +117,9 @@ void WindowHost::explainAutomation()
     explainedAutomation = true;
 
     const QString desktop = desktopName();
-    auto* alert = new QMessageBox(QMessageBox::Information, L("Gourdlet灯", "Glowhook"),
-                                  L("Gourdlet灯切换不了深色模式", "Glowhook can't switch Dark Mode"));
+    auto* alert =
+        new QMessageBox(QMessageBox::Information, L("Gourdlet灯", "Glowhook"),
+                        L("Gourdlet灯切换不了深色模式", "Glowhook can't switch Dark Mode"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setInformativeText(
         (desktop.isEmpty() ? L("这个桌面", "This desktop")
@@ -186,9 +188,8 @@ int WindowHost::countingWindows(const QWidget* closing, bool minimised) const
 {
     int count = 0;
     for (const QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == closing || qobject_cast<const OverlayPanel*>(w) ||
-            w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip ||
-            w->windowFlags().testFlag(Qt::FramelessWindowHint))
+        if (w == closing || qobject_cast<const OverlayPanel*>(w) || w->windowType() == Qt::Popup ||
+            w->windowType() == Qt::ToolTip || w->windowFlags().testFlag(Qt::FramelessWindowHint))
             continue;
         if (w->isMinimized() ? minimised : w->isVisible())
             ++count;

@@ -23,11 +23,12 @@ QString noteFor(ActionKind kind)
     switch (kind) {
     case ActionKind::darkMode:
     case ActionKind::lightMode:
-        return L("关掉时切回来。系统外观在别处被改了，灯也会跟着变。适用于有深色和浅色外观设置的桌面，"
-                 "比如 GNOME 和 KDE Plasma。",
-                 "Switching off switches back, and the lamp follows if you change the appearance "
-                 "elsewhere. Works on desktops with a light and dark style setting, such as GNOME "
-                 "and KDE Plasma.");
+        return L(
+            "关掉时切回来。系统外观在别处被改了，灯也会跟着变。适用于有深色和浅色外观设置的桌面，"
+            "比如 GNOME 和 KDE Plasma。",
+            "Switching off switches back, and the lamp follows if you change the appearance "
+            "elsewhere. Works on desktops with a light and dark style setting, such as GNOME "
+            "and KDE Plasma.");
     case ActionKind::keepAwake:
         return L("关掉后电脑会照常睡眠。", "When it's off, your computer sleeps as usual.");
     case ActionKind::mute:
@@ -53,9 +54,8 @@ ActionEditor::ActionEditor(QFormLayout* form, Binding<LampAction> action, const 
     , appRow(new QWidget)
     , app(new QLabel)
     , chooseApp_(new QPushButton(L("选择…", "Choose…")))
-    , quitOnOff(
-          new SwitchRow(L("熄灭时把它退出", "Quit it when switched off"),
-                        binding(action, &LampAction::quitOnOff)))
+    , quitOnOff(new SwitchRow(L("熄灭时把它退出", "Quit it when switched off"),
+                              binding(action, &LampAction::quitOnOff)))
     , note(PaneStyle::caption(QString()))
     , shortcutOn(new ShortcutPicker(binding(action, &LampAction::shortcutOn), shortcuts))
     , shortcutOff(new ShortcutPicker(binding(action, &LampAction::shortcutOff), shortcuts))
@@ -120,8 +120,8 @@ QString ActionEditor::appName(const QString& stored)
 {
     if (stored.isEmpty())
         return L("还没选", "None chosen");
-    const auto found = DesktopEntry::find(QFile::encodeName(stored).toStdString(),
-                                          AppChooser::language());
+    const auto found =
+        DesktopEntry::find(QFile::encodeName(stored).toStdString(), AppChooser::language());
     return found ? QString::fromStdString(found->name) : stored;
 }
 

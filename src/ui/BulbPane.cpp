@@ -13,11 +13,12 @@ BulbPane::BulbPane(Store& store, ShortcutList& shortcuts, QWidget* parent)
     : PaneForm(store, parent)
 {
     const auto lamp = binding(settingsBinding(store), &AppSettings::bulb);
-    addHeader(new LampHeader(L("爱迪生灯泡", "Edison bulb"),
-                             L("一只老式灯泡。点一下，或者抓住往下拽一下，“咔哒”就亮；再来一下就关。",
-                               "An old-fashioned bulb. Click it, or grab it and give it a tug — "
-                               "click — light. Again to switch off."),
-                             binding(lamp, &BulbConfig::enabled)));
+    addHeader(
+        new LampHeader(L("爱迪生灯泡", "Edison bulb"),
+                       L("一只老式灯泡。点一下，或者抓住往下拽一下，“咔哒”就亮；再来一下就关。",
+                         "An old-fashioned bulb. Click it, or grab it and give it a tug — "
+                         "click — light. Again to switch off."),
+                       binding(lamp, &BulbConfig::enabled)));
 
     QFormLayout* look = section(L("外观", "Look"));
     add(look, L("大小", "Size"),

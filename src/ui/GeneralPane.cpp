@@ -26,9 +26,9 @@ GeneralPane::GeneralPane(Store& store, std::function<void()> showWelcome, QWidge
     add(tucking, {},
         new SwitchRow(L("不用的时候自己收起来", "Tuck away when idle"),
                       binding(s, &AppSettings::autoHide)));
-    SliderRow* after = add(tucking, L("多久以后", "After"),
-                           new SliderRow(binding(s, &AppSettings::hideDelay),
-                                         SettingsRanges::hideDelay, seconds));
+    SliderRow* after =
+        add(tucking, L("多久以后", "After"),
+            new SliderRow(binding(s, &AppSettings::hideDelay), SettingsRanges::hideDelay, seconds));
     onSync([tucking, after, &store] { tucking->setRowVisible(after, store.s().autoHide); });
     tucking->addRow(PaneStyle::caption(
         L("收起后只在屏幕顶上留一个小挂钩，开着的灯会透出一点光。鼠标在挂钩上停一下，灯就会放下来。"
@@ -85,7 +85,7 @@ void GeneralPane::setOpenAtLogin(bool on)
         openAtLogin_->setChecked(now);
     }
     if (!error.isEmpty())
-        QMessageBox::warning(window(), L("登录时自动打开", "Open at login"),
-                             L("没能更改登录时自动打开：%1", "Couldn't change opening at login: %1")
-                                 .arg(error));
+        QMessageBox::warning(
+            window(), L("登录时自动打开", "Open at login"),
+            L("没能更改登录时自动打开：%1", "Couldn't change opening at login: %1").arg(error));
 }

@@ -17,19 +17,20 @@ GourdletPane::GourdletPane(Store& store, ShortcutList& shortcuts, QWidget* paren
     , newGourdlet_(new QPushButton(L("换一颗Gourdlet", "Grow a new gourdlet")))
 {
     const auto lamp = binding(settingsBinding(store), &AppSettings::gourdlet);
-    addHeader(new LampHeader(L("Gourdlet灯", "Gourdlet lantern"),
-                             L("一颗真正雕出来的Gourdlet。点一下点亮，再点一下吹灭；抓住往下一拽也行。",
-                               "A properly carved gourdlet. Click to light it, click again to blow "
-                               "it out — or grab it and give it a tug."),
-                             binding(lamp, &GourdletConfig::enabled)));
+    addHeader(
+        new LampHeader(L("Gourdlet灯", "Gourdlet lantern"),
+                       L("一颗真正雕出来的Gourdlet。点一下点亮，再点一下吹灭；抓住往下一拽也行。",
+                         "A properly carved gourdlet. Click to light it, click again to blow "
+                         "it out — or grab it and give it a tug."),
+                       binding(lamp, &GourdletConfig::enabled)));
 
     QFormLayout* look = section(L("长相", "Look"));
     add(look, L("品种", "Variety"), optionPicker(binding(lamp, &GourdletConfig::skin)));
     add(look, L("表情", "Face"), optionPicker(binding(lamp, &GourdletConfig::carve)));
-    QLabel* mixedNote =
-        PaneStyle::caption(L("眼睛、鼻子和嘴从所有风格里随机混搭，每换一颗Gourdlet都会是一张新面孔。",
-                             "Eyes, nose and mouth are mixed at random from every style — each "
-                             "new gourdlet gets a new face."));
+    QLabel* mixedNote = PaneStyle::caption(
+        L("眼睛、鼻子和嘴从所有风格里随机混搭，每换一颗Gourdlet都会是一张新面孔。",
+          "Eyes, nose and mouth are mixed at random from every style — each "
+          "new gourdlet gets a new face."));
     look->addRow(mixedNote);
     onSync([look, mixedNote, lamp] {
         look->setRowVisible(mixedNote, lamp.get().carve == CarveStyle::mixed);

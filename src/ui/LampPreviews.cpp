@@ -40,8 +40,8 @@ public:
         if (found.valid())
             return found.get();
         ++marches;
-        March march = std::make_shared<const Previews::GourdletMarch>(
-            Previews::marchGourdlet(c, size));
+        March march =
+            std::make_shared<const Previews::GourdletMarch>(Previews::marchGourdlet(c, size));
         making.set_value(march);
         return march;
     }

@@ -11,8 +11,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 PaneForm::PaneForm(Store& store, QWidget* parent)
     : QScrollArea(parent)
@@ -64,7 +64,8 @@ SliderRow* PaneForm::addOffsetRow(QFormLayout* form, Binding<double> offset)
 ActionEditor* PaneForm::addActionEditor(QFormLayout* form, Binding<LampAction> action,
                                         ShortcutList& shortcuts)
 {
-    auto* editor = new ActionEditor(form, std::move(action), L("做什么", "Action"), shortcuts, this);
+    auto* editor =
+        new ActionEditor(form, std::move(action), L("做什么", "Action"), shortcuts, this);
     onSync([editor] { editor->sync(); });
     return editor;
 }
@@ -82,7 +83,8 @@ void PaneForm::finish()
     int widest = 0;
     for (QFormLayout* form : forms) {
         for (int row = 0; row < form->rowCount(); ++row) {
-            if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
+            if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+                item && item->widget()) {
                 labels.push_back(item->widget());
                 widest = std::max(widest, item->widget()->sizeHint().width());
             }

@@ -25,14 +25,14 @@ void PreviewModel::update(const QString& key, Render render)
     const std::int64_t number = ++gen_;
     ++pending_;
     // A model that is gone by the time its picture is ready just drops it.
-    WorkPool::previews().async([self = QPointer<PreviewModel>(this), number,
-                                render = std::move(render)] {
-        QImage image = render();
-        runOnMain([self, number, image = std::move(image)] {
-            if (self)
-                self->deliver(number, image);
+    WorkPool::previews().async(
+        [self = QPointer<PreviewModel>(this), number, render = std::move(render)] {
+            QImage image = render();
+            runOnMain([self, number, image = std::move(image)] {
+                if (self)
+                    self->deliver(number, image);
+            });
         });
-    });
 }
 
 void PreviewModel::deliver(std::int64_t number, const QImage& image)

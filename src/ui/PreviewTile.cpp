@@ -35,8 +35,8 @@ QRectF PreviewTile::fitted(QSizeF picture, const QRectF& box)
     if (picture.isEmpty())
         return {box.center(), QSizeF()};
     const QSizeF size = picture.scaled(box.size(), Qt::KeepAspectRatio);
-    return {box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
-            size.width(), size.height()};
+    return {box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+            size.height()};
 }
 
 void PreviewTile::paintEvent(QPaintEvent*)

@@ -1,6 +1,6 @@
-// One settings tab's content at the pane size (shorter only where the screen is): the Gourdlet, bulb, handle or general
-// pane. Built from the store's settings in the interface language of the moment; it writes the
-// store only when the user changes a control.
+// One settings tab's content at the pane size (shorter only where the screen is): the Gourdlet,
+// bulb, handle or general pane. Built from the store's settings in the interface language of the
+// moment; it writes the store only when the user changes a control.
 #pragma once
 
 #include "model/SettingsPane.h"

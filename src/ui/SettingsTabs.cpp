@@ -15,9 +15,8 @@ SettingsTabs::SettingsTabs(Store& store, ShortcutList& shortcuts, SettingsPaneVi
     setDocumentMode(true);
     setIconSize(QSize(18, 18));
     for (SettingsPane pane : SettingsPane::allCases()) {
-        const int index =
-            addTab(new SettingsPaneView(pane, store, shortcuts, hooks), SymbolIcons::icon(pane.icon()),
-                   pane.title());
+        const int index = addTab(new SettingsPaneView(pane, store, shortcuts, hooks),
+                                 SymbolIcons::icon(pane.icon()), pane.title());
         tabBar()->setTabData(index, pane.rawValue());
         tabBar()->setAccessibleTabName(index, pane.title());
     }

@@ -92,10 +92,10 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
         const QPalette palette = QGuiApplication::palette();
-        const QColor ink =
-            mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::WindowText)
-            : mode == QIcon::Selected ? palette.color(QPalette::HighlightedText)
-                                      : palette.color(QPalette::WindowText);
+        const QColor ink = mode == QIcon::Disabled
+                               ? palette.color(QPalette::Disabled, QPalette::WindowText)
+                           : mode == QIcon::Selected ? palette.color(QPalette::HighlightedText)
+                                                     : palette.color(QPalette::WindowText);
         bool filled = false;
         const QPainterPath path = SymbolIcons::path(name, &filled);
         const double side = std::min(rect.width(), rect.height());

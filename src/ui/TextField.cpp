@@ -33,9 +33,9 @@ void TextField::translateEditMenu(QMenu* menu)
         const char* en;
     };
     static constexpr Item items[] = {
-        {"edit-undo", "撤销", "Undo"},       {"edit-redo", "重做", "Redo"},
-        {"edit-cut", "剪切", "Cut"},         {"edit-copy", "拷贝", "Copy"},
-        {"edit-paste", "粘贴", "Paste"},     {"edit-delete", "删除", "Delete"},
+        {"edit-undo", "撤销", "Undo"},        {"edit-redo", "重做", "Redo"},
+        {"edit-cut", "剪切", "Cut"},          {"edit-copy", "拷贝", "Copy"},
+        {"edit-paste", "粘贴", "Paste"},      {"edit-delete", "删除", "Delete"},
         {"select-all", "全选", "Select All"},
     };
     for (QAction* action : menu->actions()) {
@@ -45,8 +45,7 @@ void TextField::translateEditMenu(QMenu* menu)
         const qsizetype tab = text.indexOf(QLatin1Char('\t'));
         const QString title = text.left(tab).remove(QLatin1Char('&'));
         for (const Item& item : items) {
-            if (action->objectName() != QLatin1String(item.name) &&
-                title != QLatin1String(item.en))
+            if (action->objectName() != QLatin1String(item.name) && title != QLatin1String(item.en))
                 continue;
             action->setText(L(QString::fromUtf8(item.zh), QString::fromUtf8(item.en)) +
                             (tab >= 0 ? text.mid(tab) : QString()));

@@ -11,11 +11,11 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -75,9 +75,9 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
     , onDone(std::move(onDone))
     , preview_(new PreviewModel(this))
     , openAtLogin_(new QCheckBox(L("开机后自动挂上", "Open at login")))
-    , alsoBulb_(new SwitchRow(L("再挂一个灯泡", "Also hang a glass bulb"),
-                              binding(settingsBinding(store), &AppSettings::bulb,
-                                      &BulbConfig::enabled)))
+    , alsoBulb_(
+          new SwitchRow(L("再挂一个灯泡", "Also hang a glass bulb"),
+                        binding(settingsBinding(store), &AppSettings::bulb, &BulbConfig::enabled)))
     , getStarted_(new QPushButton(L("开始", "Get started")))
 {
     setWindowTitle(L("Gourdlet灯", "Glowhook"));
@@ -95,7 +95,8 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
     title->setFont(PaneStyle::greetingFont(title->font()));
     greeting->addWidget(title);
     greeting->addWidget(PaneStyle::secondaryText(
-        L("我会挂在屏幕顶上。点一下点亮，再点一下吹灭；抓住往下一拽也行。默认点亮Gourdlet会切到深色模式，"
+        L("我会挂在屏幕顶上。点一下点亮，再点一下吹灭；抓住往下一拽也行。默认点亮Gourdlet会切到深色"
+          "模式，"
           "吹灭就切回浅色。不用时我会自己缩上去，只留一个小挂钩，鼠标在上面停一下我就下来。",
           "I hang from the top of your screen. Click to light me, click again to blow me out — or "
           "grab and tug. By default, lighting the gourdlet switches to Dark Mode and blowing it "
@@ -104,8 +105,8 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
     body->addLayout(greeting);
 
     openAtLogin_->setChecked(true);
-    body->addWidget(
-        withCaption(openAtLogin_, L("以后在设置里随时可以改。", "You can change this any time in Settings.")));
+    body->addWidget(withCaption(
+        openAtLogin_, L("以后在设置里随时可以改。", "You can change this any time in Settings.")));
     body->addWidget(withCaption(alsoBulb_, L("点一下或者拽一下，就能开灯、关灯。",
                                              "Click it or give it a tug to switch it on or off.")));
     connect(&store, &Store::settingsChanged, alsoBulb_, &SwitchRow::sync);

@@ -1,8 +1,8 @@
 // The settings and welcome windows around the lamps: which tab opens, a new window after a
 // language change, the welcome window made once, the alert shown once, and the activation
 // policy following the windows.
-#include "actions/Actions.h"
 #include "app/WindowHost.h"
+#include "actions/Actions.h"
 #include "model/L10n.h"
 #include "model/Store.h"
 
@@ -10,9 +10,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
@@ -200,7 +200,8 @@ TEST_F(Windows, TheWindowsFollowTheDesktopsColourScheme)
     // Set elsewhere, as the desktop's own settings would; the change reaches us through the
     // event loop.
     auto scheme = [](const char* value) {
-        QProcess::execute("gsettings", {"set", "org.gnome.desktop.interface", "color-scheme", value});
+        QProcess::execute("gsettings",
+                          {"set", "org.gnome.desktop.interface", "color-scheme", value});
         const bool dark = QByteArray(value) == "prefer-dark";
         for (int i = 0; i < 200 && Actions::isDark() != dark; ++i) {
             QApplication::processEvents();

@@ -21,14 +21,14 @@ struct Editor {
         form = new QFormLayout(&host);
         list.refresh();
         UiTest::waitUntil([&] { return list.names() == names; });
-        editor = std::make_unique<ActionEditor>(
-            form, Binding<LampAction>{[this] { return action; },
-                                      [this](const LampAction& a) {
-                                          action = a;
-                                          ++writes;
-                                          editor->sync();
-                                      }},
-            "Action", list);
+        editor = std::make_unique<ActionEditor>(form,
+                                                Binding<LampAction>{[this] { return action; },
+                                                                    [this](const LampAction& a) {
+                                                                        action = a;
+                                                                        ++writes;
+                                                                        editor->sync();
+                                                                    }},
+                                                "Action", list);
     }
 
     QStringList shownRows()
@@ -94,15 +94,21 @@ TEST_F(ActionEditorTest, RowsFollowTheKindAndTheScripts)
         {ActionKind::lightMode, "", "", {"Action", "note", "Also run script"}, true},
         {ActionKind::keepAwake, "", "", {"Action", "note", "Also run script"}, true},
         {ActionKind::mute, "", "", {"Action", "note", "Also run script"}, true},
-        {ActionKind::openApp, "", "",
-         {"Action", "App", "Quit it when switched off", "Also run script"}, false},
+        {ActionKind::openApp,
+         "",
+         "",
+         {"Action", "App", "Quit it when switched off", "Also run script"},
+         false},
         {ActionKind::openURL, "", "", {"Action", "Address", "Also run script"}, false},
         {ActionKind::shell, "", "", {"Action", "When on", "When off", "Also run script"}, false},
         {ActionKind::none, "Lights", "", {"Action", "Also run script", "When switched off"}, false},
         // An off-script alone keeps its picker.
         {ActionKind::none, "", "Night", {"Action", "Also run script", "When switched off"}, false},
-        {ActionKind::mute, "Lights", "Night",
-         {"Action", "note", "Also run script", "When switched off"}, true},
+        {ActionKind::mute,
+         "Lights",
+         "Night",
+         {"Action", "note", "Also run script", "When switched off"},
+         true},
     };
     for (const Case& c : cases) {
         Editor e({.kind = c.kind, .shortcutOn = c.on, .shortcutOff = c.off});

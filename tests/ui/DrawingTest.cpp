@@ -30,7 +30,8 @@ TEST(Drawing, ThePreviewTileFitsItsPictureInsideTheInset)
     for (double ratio : ratios) {
         PreviewTile tile;
         QImage canvas(int(std::ceil(PreviewTile::side * ratio)),
-                      int(std::ceil(PreviewTile::side * ratio)), QImage::Format_ARGB32_Premultiplied);
+                      int(std::ceil(PreviewTile::side * ratio)),
+                      QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);
         canvas.setDevicePixelRatio(ratio);
         const auto draw = [&] { tile.render(&canvas, {}, {}, QWidget::DrawChildren); };

@@ -8,14 +8,19 @@
 TEST(Formats, PointsAndPercentRoundHalvesAwayFromZero)
 {
     const std::pair<double, const char*> points[] = {
-        {104, "104 pt"}, {12.5, "13 pt"}, {139.4, "139 pt"}, {70, "70 pt"},
-        {169.5, "170 pt"}, {-0.4, "0 pt"}, {-2.5, "-3 pt"},
+        {104, "104 pt"},   {12.5, "13 pt"}, {139.4, "139 pt"}, {70, "70 pt"},
+        {169.5, "170 pt"}, {-0.4, "0 pt"},  {-2.5, "-3 pt"},
     };
     for (const auto& [x, text] : points)
         EXPECT_EQ(pt(x), text) << x;
     const std::pair<double, const char*> percents[] = {
-        {0.6, "60%"},  {0.85, "85%"},  {1.0, "100%"},   {0.005, "1%"},
-        {0, "0%"},     {1.6, "160%"},  {0.8500000000000001, "85%"},
+        {0.6, "60%"},
+        {0.85, "85%"},
+        {1.0, "100%"},
+        {0.005, "1%"},
+        {0, "0%"},
+        {1.6, "160%"},
+        {0.8500000000000001, "85%"},
     };
     for (const auto& [x, text] : percents)
         EXPECT_EQ(pct(x), text) << x;

@@ -18,7 +18,8 @@ TEST_F(GeneralPaneTest, TheLoginSwitchShowsTheFileEachTimeItShows)
     UiTest::showOffscreen(&pane);
     EXPECT_FALSE(pane.openAtLogin()->isChecked());
     // Showing the pane registers nothing.
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(Autostart::path(Permissions::autostartFile))));
+    EXPECT_FALSE(
+        QFile::exists(QString::fromStdString(Autostart::path(Permissions::autostartFile))));
 
     pane.openAtLogin()->click();
     EXPECT_TRUE(Permissions::launchesAtLogin());

@@ -1,9 +1,9 @@
 // Lamp previews in the panes: equal keys start nothing, only the newest request's picture is
 // shown, and Gourdlet previews that differ only in compositing share one ray-marched frame.
-#include "ui/LampPreviews.h"
 #include "ui/PreviewModel.h"
 #include "art/WorkPool.h"
 #include "art/previews/Previews.h"
+#include "ui/LampPreviews.h"
 
 #include "UiFixture.h"
 
@@ -50,10 +50,10 @@ TEST(PreviewModel, RequestsAndWhatIsShown)
         int shownAtEnd;
     };
     const Case cases[] = {
-        {{"A", "A"}, {1}, 1, 1},                // the same key twice: one render
-        {{"A", "B", "A"}, {1, 2, 3}, 3, 3},     // compared with the last key asked, not shown
-        {{"A", "B"}, {2, 1}, 2, 2},             // the older finishing later is dropped
-        {{"A", "B"}, {1, 2}, 2, 2},             // in order: only the newer is assigned
+        {{"A", "A"}, {1}, 1, 1},            // the same key twice: one render
+        {{"A", "B", "A"}, {1, 2, 3}, 3, 3}, // compared with the last key asked, not shown
+        {{"A", "B"}, {2, 1}, 2, 2},         // the older finishing later is dropped
+        {{"A", "B"}, {1, 2}, 2, 2},         // in order: only the newer is assigned
     };
     for (const Case& c : cases) {
         Gate gate;

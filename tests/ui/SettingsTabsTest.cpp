@@ -1,7 +1,7 @@
 // The settings window's tabs: labels fixed in the language they were made in, and the tab
 // shown and the store's last pane following each other.
-#include "model/LampID.h"
 #include "ui/SettingsTabs.h"
+#include "model/LampID.h"
 #include "ui/ShortcutList.h"
 
 #include "UiFixture.h"

@@ -54,8 +54,9 @@ protected:
     void SetUp() override
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path = TestSupport::tempDir(QString("ui-%1-%2").arg(info->test_suite_name(), info->name())) +
-               "/Glowhook.conf";
+        path =
+            TestSupport::tempDir(QString("ui-%1-%2").arg(info->test_suite_name(), info->name())) +
+            "/Glowhook.conf";
         QFile::remove(path);
         makeStore(AppSettings{});
     }

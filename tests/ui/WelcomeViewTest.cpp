@@ -1,10 +1,10 @@
 // The welcome window: Return presses "Get started", which sets the login item as the switch
 // says and marks the user as welcomed; the bulb switch writes the setting at once.
+#include "ui/WelcomeView.h"
+#include "art/previews/Previews.h"
 #include "ui/Permissions.h"
 #include "ui/PreviewModel.h"
 #include "ui/SwitchRow.h"
-#include "ui/WelcomeView.h"
-#include "art/previews/Previews.h"
 
 #include "UiFixture.h"
 

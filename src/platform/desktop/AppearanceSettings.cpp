@@ -39,8 +39,7 @@ std::vector<std::string> command()
     const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':');
     for (const QString& desktop : desktops) {
         for (const Known& k : known) {
-            if (desktop.compare(QLatin1String(k.desktop), Qt::CaseInsensitive) == 0 &&
-                installed(k))
+            if (desktop.compare(QLatin1String(k.desktop), Qt::CaseInsensitive) == 0 && installed(k))
                 return k.command;
         }
     }

@@ -26,8 +26,8 @@ using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
 KeyFile load(const std::string& fileName)
 {
     KeyFile keys(g_key_file_new());
-    if (!g_key_file_load_from_file(keys.get(), Autostart::path(fileName).c_str(),
-                                   G_KEY_FILE_NONE, nullptr) ||
+    if (!g_key_file_load_from_file(keys.get(), Autostart::path(fileName).c_str(), G_KEY_FILE_NONE,
+                                   nullptr) ||
         !g_key_file_has_group(keys.get(), group))
         return nullptr;
     return keys;
@@ -55,8 +55,9 @@ namespace Autostart {
 
 std::string path(const std::string& fileName)
 {
-    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                             QStringLiteral("/autostart/") + QString::fromStdString(fileName))
+    return QFile::encodeName(
+               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/autostart/") + QString::fromStdString(fileName))
         .toStdString();
 }
 
@@ -88,8 +89,8 @@ bool enable(const std::string& fileName, const Entry& entry, std::string* error)
                           G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
     g_key_file_set_string(keys.get(), group, G_KEY_FILE_DESKTOP_KEY_NAME, entry.name.c_str());
     for (const auto& [locale, name] : entry.translatedNames)
-        g_key_file_set_locale_string(keys.get(), group, G_KEY_FILE_DESKTOP_KEY_NAME,
-                                     locale.c_str(), name.c_str());
+        g_key_file_set_locale_string(keys.get(), group, G_KEY_FILE_DESKTOP_KEY_NAME, locale.c_str(),
+                                     name.c_str());
     g_key_file_set_string(keys.get(), group, G_KEY_FILE_DESKTOP_KEY_EXEC,
                           quoteArgument(entry.program).c_str());
     g_key_file_set_boolean(keys.get(), group, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);

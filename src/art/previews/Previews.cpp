@@ -84,8 +84,8 @@ GourdletMarch marchGourdlet(const GourdletConfig& config, double size)
     QImage twine = GourdletRenderer::twine(model, size, config.cordStyle, scale);
     // A Gourdlet has no finish of its own.
     QImage canopy = FixtureArt::canopy(Finish::black, scale);
-    return {std::move(model),    layout,           std::move(frame), size,
-            config.cordStyle,    std::move(twine), std::move(canopy)};
+    return {std::move(model), layout,           std::move(frame), size,
+            config.cordStyle, std::move(twine), std::move(canopy)};
 }
 
 QImage gourdlet(const GourdletConfig& config, double size, bool canopy)
@@ -97,10 +97,10 @@ QImage gourdlet(const GourdletMarch& march, const GourdletConfig& config, bool c
 {
     const GourdletLayout& layout = march.layout;
     const GourdletFrame& frame = march.frame;
-    const QImage twine = config.cordStyle == march.twineCord
-                             ? march.twine
-                             : GourdletRenderer::twine(march.model, march.size, config.cordStyle,
-                                                       scale);
+    const QImage twine =
+        config.cordStyle == march.twineCord
+            ? march.twine
+            : GourdletRenderer::twine(march.model, march.size, config.cordStyle, scale);
 
     constexpr double top = 18; // the gourd's own canvas sits this far below the top
     return withPointSize(makeImage(layout.w, layout.h + top, scale, [&](Canvas& ctx) {

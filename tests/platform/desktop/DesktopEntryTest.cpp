@@ -123,7 +123,8 @@ TEST(DesktopEntry, InstalledAppsAreTheOnesMenusShowOnePerId)
     ASSERT_TRUE(zh);
     EXPECT_EQ(zh->name, "显示");
     EXPECT_EQ(zh->icon, "org.example.shown");
-    EXPECT_EQ(DesktopEntry::resolve("vendor-tool.desktop"), (sys + "vendor/tool.desktop").toStdString());
+    EXPECT_EQ(DesktopEntry::resolve("vendor-tool.desktop"),
+              (sys + "vendor/tool.desktop").toStdString());
     EXPECT_EQ(DesktopEntry::resolve("org.example.Both.desktop"),
               (user + "org.example.Both.desktop").toStdString());
     EXPECT_EQ(DesktopEntry::resolve("nothing.desktop"), "");
@@ -136,7 +137,8 @@ TEST(DesktopEntry, AnIdLaunchesItsEntry)
     SystemFolder system;
     const QString marker = TestSupport::tempDir("launch") + "/ran";
     writeEntry(system.path + "/applications/org.example.Mark.desktop",
-               "[Desktop Entry]\nType=Application\nName=Mark\nExec=touch " + marker.toUtf8() + "\n");
+               "[Desktop Entry]\nType=Application\nName=Mark\nExec=touch " + marker.toUtf8() +
+                   "\n");
     const auto entry = DesktopEntry::read("org.example.Mark.desktop");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->id, "org.example.Mark.desktop");

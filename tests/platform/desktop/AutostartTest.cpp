@@ -108,7 +108,10 @@ TEST(Autostart, TheDesktopsLauncherRunsThatVeryProgram)
     const QString program = dir + "/run me";
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QString("#!/bin/sh\necho \"$0\" > '%1'\n").arg(marker).toUtf8());
+    // Written aside and moved, so the mark is whole once it is there.
+    script.write(QString("#!/bin/sh\necho \"$0\" > '%1.new' && mv '%1.new' '%1'\n")
+                     .arg(marker)
+                     .toUtf8());
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 

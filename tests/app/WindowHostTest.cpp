@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +28,12 @@ void settle()
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QList<QMessageBox*> alerts()
@@ -94,6 +101,7 @@ TEST_F(Windows, ALanguageChangeGivesANewWindowInPlace)
     EXPECT_EQ(host->settingsWindow(), old);
 
     store->update([](AppSettings& s) { s.language = AppLanguage::zh; });
+    const QByteArray written = readAll(store->fileName());
     host->followLanguage();
     SettingsTabs* now = host->settingsWindow();
     EXPECT_NE(now, old);
@@ -102,6 +110,8 @@ TEST_F(Windows, ALanguageChangeGivesANewWindowInPlace)
     EXPECT_TRUE(now->isVisible());
     settle();
     EXPECT_TRUE(old.isNull());
+    // The new window shows the settings without writing them.
+    EXPECT_EQ(readAll(store->fileName()), written);
 
     // Hidden, it waits to be made again until it is opened.
     now->hide();

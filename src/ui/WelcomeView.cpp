@@ -16,6 +16,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -81,7 +82,13 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
     , getStarted_(new QPushButton(L("开始", "Get started")))
 {
     setWindowTitle(L("Gourdlet灯", "Glowhook"));
-    auto* column = new QVBoxLayout(this);
+    // On a short screen the window is made shorter and its content scrolls.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content = new QWidget;
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new WelcomeHeader(preview_));
@@ -124,7 +131,13 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
 
     connect(getStarted_, &QPushButton::clicked, this, &WelcomeView::start);
 
-    setFixedSize(fittingSize());
+    scroll->setWidget(content);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
+    setFixedWidth(width);
+    setMaximumHeight(fittingSize().height());
+    resize(fittingSize());
     connect(preview_, &PreviewModel::settled, this, &WelcomeView::previewsSettled);
     // The default lamp, whatever the user's own Gourdlet looks like.
     preview_->update(QStringLiteral("welcome"), LampPreviews::render(GourdletConfig{}, 150));
@@ -132,7 +145,7 @@ WelcomeView::WelcomeView(Store& store, std::function<void()> onDone, QWidget* pa
 
 QSize WelcomeView::fittingSize() const
 {
-    return {width, layout()->totalHeightForWidth(width)};
+    return {width, content->layout()->totalHeightForWidth(width)};
 }
 
 void WelcomeView::keyPressEvent(QKeyEvent* event)

@@ -22,8 +22,10 @@ public:
     // `onDone` runs after "Get started" has done its work; the host closes the window with it.
     WelcomeView(Store& store, std::function<void()> onDone, QWidget* parent = nullptr);
 
-    // The width above and the height the content needs at it.
+    // The width above and the height the content needs at it. A window shorter than that
+    // scrolls.
     QSize fittingSize() const;
+    QSize sizeHint() const override { return fittingSize(); }
 
     PreviewModel* preview() const { return preview_; }
     // 1 until the picture has arrived, then 0; previewsSettled tells when.
@@ -45,6 +47,7 @@ protected:
 private:
     Store& store;
     std::function<void()> onDone;
+    QWidget* content;
     PreviewModel* preview_;
     QCheckBox* openAtLogin_;
     SwitchRow* alsoBulb_;

@@ -1,6 +1,10 @@
 #include "app/ProgramEntry.h"
 
+#include "tools/BlogArt.h"
+
 #include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -43,6 +47,10 @@ int runTool(Tool tool, int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     switch (tool) {
+    case Tool::blogArt: {
+        QGuiApplication app(argc, argv);
+        return BlogArt::run(QFile::decodeName(args[2].c_str()));
+    }
     default:
         (void)argc;
         (void)argv;

@@ -50,7 +50,11 @@ void cordLine(Canvas& ctx, Vec2 from, Vec2 to, CordStyle style)
     QPainterPath path;
     path.moveTo(from.point());
     path.lineTo(to.point());
+    cord(ctx, path, style);
+}
 
+void cord(Canvas& ctx, const QPainterPath& path, CordStyle style)
+{
     ctx.save();
     ctx.setLineCap(Qt::RoundCap);
     ctx.shadow(0, 1, 1.2, RGBA(0, 0, 0, 0.4), scale);

@@ -22,28 +22,6 @@ namespace {
 
 constexpr const char* mode = "blog-art";
 
-// The poster named by GH_BLOG_POSTER, or a null image after one line saying why not.
-QImage readPoster(const QString& path)
-{
-    QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        ToolOutput::fail(mode, path,
-                         QStringLiteral("not an image we can read: ") + reader.errorString());
-        return image;
-    }
-    const QRect crop = posterCrop(image.size());
-    if (crop.isEmpty()) {
-        ToolOutput::fail(mode, path,
-                         QStringLiteral("the picture (%1 x %2 pixels) does not reach the part "
-                                        "\"colour\" shows, from pixel (270, 0)")
-                             .arg(image.width())
-                             .arg(image.height()));
-        return {};
-    }
-    return image;
-}
-
 } // namespace
 
 int run(const QString& dir)
@@ -74,11 +52,32 @@ int run(const QString& dir)
     write(fixtures(), QStringLiteral("fixtures"));
 
     if (qEnvironmentVariableIsSet("GH_BLOG_POSTER")) {
-        const QImage poster = readPoster(qEnvironmentVariable("GH_BLOG_POSTER"));
-        if (!poster.isNull())
-            write(colour(poster), QStringLiteral("colour"));
+        const QImage image = poster(qEnvironmentVariable("GH_BLOG_POSTER"));
+        if (!image.isNull())
+            write(colour(image), QStringLiteral("colour"));
     }
     return written ? 0 : 1;
+}
+
+QImage poster(const QString& path)
+{
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        ToolOutput::fail(mode, path,
+                         QStringLiteral("not an image we can read: ") + reader.errorString());
+        return image;
+    }
+    const QRect crop = posterCrop(image.size());
+    if (crop.isEmpty()) {
+        ToolOutput::fail(mode, path,
+                         QStringLiteral("the picture is only %1 x %2 pixels and does not reach "
+                                        "the part \"colour\" shows, from pixel 270 across")
+                             .arg(image.width())
+                             .arg(image.height()));
+        return {};
+    }
+    return image;
 }
 
 Gourd gourd(std::int64_t seed, CarveStyle carve, GourdletSkin skin)

@@ -61,6 +61,9 @@ QImage colour(const QImage& poster, double gamma = 1.6);
 
 // The part of a poster of this size that "colour" shows, in pixels.
 QRect posterCrop(QSize poster);
+// The poster image in the file, or a null image after one line on stderr naming the file and
+// saying why it can't be used (unreadable, or not reaching the crop).
+QImage poster(const QString& path);
 
 // A Gourdlet with its carve mask.
 struct Gourd {

@@ -233,14 +233,6 @@ void loupe(Canvas& ctx, const QImage& image, const QImage* glow, Vec2 at, double
     ctx.stroke(disc, RGBA::white.alpha(0.32), 0.8);
 }
 
-QPainterPath segment(Vec2 a, Vec2 b)
-{
-    QPainterPath path;
-    path.moveTo(a.point());
-    path.lineTo(b.point());
-    return path;
-}
-
 QString degrees(double deg)
 {
     char buf[32];

@@ -104,9 +104,6 @@ GourdletFrame closeup(const Gourd& g, float yaw, double size, Vec2 around, doubl
 void loupe(Canvas& ctx, const QImage& image, const QImage* glow, Vec2 at, double r, Vec2 from,
            double mag);
 
-// The straight path from a to b.
-QPainterPath segment(Vec2 a, Vec2 b);
-
 // An angle label: whole degrees with a sign and a true minus ("−30°", "0°", "+11°").
 QString degrees(double deg);
 

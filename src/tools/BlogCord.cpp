@@ -180,7 +180,7 @@ QImage cord(double after)
              {410, 222, 254, 36}},
         };
         for (const Callout& c : callouts) {
-            ctx.stroke(segment(c.from, c.to), c.lineColour, 0.7);
+            ctx.stroke(line(c.from, c.to), c.lineColour, 0.7);
             text(ctx, c.text, c.rect, 12.5, ToolFonts::Weight::medium, c.textColour, Qt::AlignLeft);
         }
     });

@@ -192,12 +192,12 @@ QImage stencil()
         ctx.clip(panel);
         for (int deg = -60; deg <= 60; deg += 15) {
             const double x = azimuthX(deg);
-            ctx.stroke(segment({x, panelRect.top()}, {x, panelRect.bottom()}),
+            ctx.stroke(line({x, panelRect.top()}, {x, panelRect.bottom()}),
                        RGBA::white.alpha(deg == 0 ? 0.16 : 0.06), 0.75);
         }
         for (int i = -3; i <= 3; ++i) {
             const double y = centre.y + k * 0.25 * i;
-            ctx.stroke(segment({panelRect.left(), y}, {panelRect.right(), y}),
+            ctx.stroke(line({panelRect.left(), y}, {panelRect.right(), y}),
                        RGBA::white.alpha(i == 0 ? 0.16 : 0.06), 0.75);
         }
         const QTransform toPanel(k, 0, 0, k, centre.x, centre.y);

@@ -166,7 +166,7 @@ QImage spectrogram(std::span<const std::int16_t> samples, std::span<const double
             {100, "100 Hz"}, {1000, "1 kHz"}, {10000, "10 kHz"}};
         for (const auto& [f, label] : marks) {
             const double y = H * (1 - std::log(f / lowest) / std::log(highest / lowest));
-            ctx.stroke(segment({0, y}, {10, y}), mark, 0.8);
+            ctx.stroke(line({0, y}, {10, y}), mark, 0.8);
             text(ctx, QString::fromUtf8(label), {13, y - 8, 60, 14}, 10, ToolFonts::Weight::regular,
                  mark, Qt::AlignLeft);
         }
@@ -175,7 +175,7 @@ QImage spectrogram(std::span<const std::int16_t> samples, std::span<const double
 
         for (int i = 1; i <= int(D) - 1; ++i) {
             const double x = i / D * W;
-            ctx.stroke(segment({x, H}, {x, H - (i % 5 == 0 ? 8 : 4)}), mark, 0.8);
+            ctx.stroke(line({x, H}, {x, H - (i % 5 == 0 ? 8 : 4)}), mark, 0.8);
             if (i % 5 == 0)
                 text(ctx, QString::number(i) + QStringLiteral(" s"), {x - 20, 248, 40, 14}, 10,
                      ToolFonts::Weight::regular, mark);
@@ -188,7 +188,7 @@ QImage spectrogram(std::span<const std::int16_t> samples, std::span<const double
         for (size_t i = 0; i < std::min<size_t>(clicks.size(), 3); ++i) {
             const double x = clicks[i] / D * W;
             ctx.setDash(dash);
-            ctx.stroke(segment({x, 0}, {x, H}), RGBA::white.alpha(0.7), 0.8);
+            ctx.stroke(line({x, 0}, {x, H}), RGBA::white.alpha(0.7), 0.8);
             ctx.setDash({});
             text(ctx, labels[i], {x + 5, i == 1 ? 22.0 : 6.0, 300, 14}, 10.5,
                  ToolFonts::Weight::medium, note, Qt::AlignLeft);

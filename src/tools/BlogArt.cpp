@@ -93,11 +93,11 @@ const Gourd& standard()
     return g;
 }
 
-CarveMask uncut(const GourdletModel& model)
+CarveMask uncut()
 {
-    CarveMask mask(model.face);
-    std::fill(mask.cut.begin(), mask.cut.end(), 0.0f);
-    std::fill(mask.glow.begin(), mask.glow.end(), 0.0f);
+    CarveMask mask;
+    mask.cut.assign(size_t(CarveMask::N) * CarveMask::N, 0.0f);
+    mask.glow.assign(size_t(CarveMask::N) * CarveMask::N, 0.0f);
     return mask;
 }
 
@@ -206,10 +206,7 @@ void loupe(Canvas& ctx, const QImage& image, const QImage* glow, Vec2 at, double
         const double a = std::acos((R - r) / d);
         for (const double angle : {phi - a, phi + a}) {
             const Vec2 e(std::cos(angle), std::sin(angle));
-            QPainterPath tangent;
-            tangent.moveTo((from - r * e).point());
-            tangent.lineTo((at - R * e).point());
-            ctx.stroke(tangent, RGBA::white.alpha(0.26), 0.6);
+            ctx.stroke(line(from - r * e, at - R * e), RGBA::white.alpha(0.26), 0.6);
         }
     }
 

@@ -77,7 +77,7 @@ Gourd gourd(std::int64_t seed = 11, CarveStyle carve = CarveStyle::classic,
 // The default gourd of the pictures, grown once per run.
 const Gourd& standard();
 // A carve mask with nothing cut, so a render shows the whole skin.
-CarveMask uncut(const GourdletModel& model);
+CarveMask uncut();
 // Every Gourdlet the pictures show is marched here, at pixel scale `sc`.
 GourdletFrame render(const GourdletModel& model, const CarveMask& mask, float yaw, double size,
                      GlowTheme theme = GlowTheme::candle,
@@ -100,8 +100,9 @@ Vec2 screen(const GourdletModel& model, const Float3& p, float yaw, double size)
 Float3 surface(const GourdletModel& model, float u, float w);
 // The carved gourd at `yaw` and `size`, only the w x h point rectangle centred on `around`.
 GourdletFrame closeup(const Gourd& g, float yaw, double size, Vec2 around, double w, double h);
-// A magnifier of radius r at `at` showing the close-up of the point `from`, `mag` times larger.
-void loupe(Canvas& ctx, const QImage& image, const QImage* glow, Vec2 at, double r, Vec2 from,
+// A magnifier of the radius at `at` showing the close-up of the point `from`, `mag` times
+// larger, with the glow image over it when there is one.
+void loupe(Canvas& ctx, const QImage& image, const QImage* glow, Vec2 at, double radius, Vec2 from,
            double mag);
 
 // An angle label: whole degrees with a sign and a true minus ("−30°", "0°", "+11°").

@@ -156,10 +156,8 @@ QImage growth()
                                         QStringLiteral("Super-ellipsoid"), ribsLabel(own),
                                         QStringLiteral("Imperfections"), QStringLiteral("Stem")};
     std::array<Shot, 5> shots;
-    parallelRows(5, [&](int i) {
-        const GourdletModel& m = stages[size_t(i)];
-        shots[size_t(i)] = shoot(m, uncut(m), 0.1f, 98);
-    });
+    const CarveMask plain = uncut();
+    parallelRows(5, [&](int i) { shots[size_t(i)] = shoot(stages[size_t(i)], plain, 0.1f, 98); });
 
     constexpr double H = 196;
     return makeImage(W, H, sc, [&](Canvas& ctx) {

@@ -1,7 +1,10 @@
 #include "tools/ToolFonts.h"
 
+#include "art/Colors.h"
+
 #include <QFontDatabase>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QStringList>
 
 #include <cstdio>
@@ -62,6 +65,16 @@ QFont font(double size, Weight weight, const QPaintDevice& device, bool display)
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
+}
+
+void drawText(QPainter& painter, const QString& text, const QFont& font, const RGBA& color,
+              const QRectF& rect, Qt::Alignment align)
+{
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(toQColor(color));
+    painter.drawText(rect, int(align | Qt::AlignTop | Qt::TextWordWrap), text);
+    painter.restore();
 }
 
 } // namespace ToolFonts

@@ -2,11 +2,9 @@
 
 #include "actions/Actions.h"
 #include "art/Canvas.h"
-#include "art/Colors.h"
 #include "art/Gradient.h"
 #include "art/Image.h"
 #include "art/Paths.h"
-#include "art/RNG.h"
 #include "art/gourdlet/GourdletRenderer.h"
 #include "model/L10n.h"
 #include "tools/ToolOutput.h"
@@ -80,16 +78,13 @@ QImage poster(const QString& path)
     return image;
 }
 
-Gourd gourd(std::int64_t seed, CarveStyle carve, GourdletSkin skin)
-{
-    GourdletModel model(static_cast<std::uint64_t>(seed), carve, skin);
-    CarveMask mask(model.face);
-    return Gourd{std::move(model), std::move(mask)};
-}
-
 const Gourd& standard()
 {
-    static const Gourd g = gourd();
+    static const Gourd g = [] {
+        GourdletModel model(11, CarveStyle::classic, GourdletSkin::orange);
+        CarveMask mask(model.face);
+        return Gourd{std::move(model), std::move(mask)};
+    }();
     return g;
 }
 
@@ -101,41 +96,18 @@ CarveMask uncut()
     return mask;
 }
 
-GourdletFrame render(const GourdletModel& model, const CarveMask& mask, float yaw, double size,
-                     GlowTheme theme, std::optional<QRectF> crop)
+const GourdletRenders::Render& render(float yaw, double size, std::int64_t seed, CarveStyle carve,
+                                      GourdletSkin skin, GlowTheme theme)
 {
-    return GourdletRenderer::render(model, mask, yaw, size, sc, theme, crop);
-}
-
-void night(Canvas& ctx, double w, double h, bool stars)
-{
-    ctx.linear(gradient({{0, RGBA(0.075, 0.052, 0.105, 1)},
-                         {0.6, RGBA(0.042, 0.029, 0.062, 1)},
-                         {1, RGBA(0.024, 0.017, 0.036, 1)}}),
-               {0, 0}, {0, h});
-    if (!stars)
-        return;
-    RNG rng(7);
-    const int count = static_cast<int>(w * h / 1400);
-    for (int i = 0; i < count; ++i) {
-        const double x = rng.d(0, w);
-        const double y = rng.d(0, h);
-        const double rx = rng.d(0.18, 0.5);
-        const double ry = rng.d(0.18, 0.5);
-        const double a = rng.d(0.04, 0.22);
-        ctx.fill(ellipse({x, y}, rx, ry), RGBA(1, 0.95, 0.9, a));
-    }
+    static GourdletRenders renders;
+    return renders.render({seed, carve, skin, theme, yaw, size, sc});
 }
 
 void text(Canvas& ctx, const QString& s, const QRectF& rect, double size, ToolFonts::Weight weight,
           const RGBA& color, Qt::Alignment align)
 {
     QPainter& p = ctx.painter();
-    p.save();
-    p.setFont(ToolFonts::font(size, weight, *p.device()));
-    p.setPen(toQColor(color));
-    p.drawText(rect, static_cast<int>(align | Qt::AlignTop) | Qt::TextWordWrap, s);
-    p.restore();
+    ToolFonts::drawText(p, s, ToolFonts::font(size, weight, *p.device()), color, rect, align);
 }
 
 void halo(Canvas& ctx, const GourdletLayout& layout, Vec2 origin, GlowTheme theme, double glow)
@@ -190,8 +162,8 @@ Float3 surface(const GourdletModel& model, float u, float w)
 
 GourdletFrame closeup(const Gourd& g, float yaw, double size, Vec2 around, double w, double h)
 {
-    return render(g.model, g.mask, yaw, size, GlowTheme::candle,
-                  QRectF(around.x - w / 2, around.y - h / 2, w, h));
+    return GourdletRenderer::render(g.model, g.mask, yaw, size, sc, GlowTheme::candle,
+                                    QRectF(around.x - w / 2, around.y - h / 2, w, h));
 }
 
 void loupe(Canvas& ctx, const QImage& image, const QImage* glow, Vec2 at, double R, Vec2 from,

@@ -13,6 +13,7 @@
 #include "model/GlowTheme.h"
 #include "model/GourdletSkin.h"
 #include "model/RGBA.h"
+#include "tools/GourdletRenders.h"
 #include "tools/ToolFonts.h"
 
 #include <QImage>
@@ -71,20 +72,17 @@ struct Gourd {
     CarveMask mask;
 };
 
-// The gourd grown from a seed, with its carve mask.
-Gourd gourd(std::int64_t seed = 11, CarveStyle carve = CarveStyle::classic,
-            GourdletSkin skin = GourdletSkin::orange);
-// The default gourd of the pictures, grown once per run.
+// The default gourd of the pictures (seed 11, classic carve, orange skin), grown once per run.
 const Gourd& standard();
 // A carve mask with nothing cut, so a render shows the whole skin.
 CarveMask uncut();
-// Every Gourdlet the pictures show is marched here, at pixel scale `sc`.
-GourdletFrame render(const GourdletModel& model, const CarveMask& mask, float yaw, double size,
-                     GlowTheme theme = GlowTheme::candle,
-                     std::optional<QRectF> crop = std::nullopt);
+// The gourd grown from the seed at a turn and size, at pixel scale `sc`: pictures that show the
+// same one share its march. Main thread only.
+const GourdletRenders::Render& render(float yaw, double size, std::int64_t seed = 11,
+                                      CarveStyle carve = CarveStyle::classic,
+                                      GourdletSkin skin = GourdletSkin::orange,
+                                      GlowTheme theme = GlowTheme::candle);
 
-// The night sky behind most pictures, with a seeded field of stars when asked.
-void night(Canvas& ctx, double w, double h, bool stars);
 // A string in the system font, top-aligned in the rectangle and wrapped at its width.
 void text(Canvas& ctx, const QString& s, const QRectF& rect, double size,
           ToolFonts::Weight weight = ToolFonts::Weight::regular, const RGBA& color = ink,

@@ -3,6 +3,7 @@
 #include "art/Canvas.h"
 #include "art/Image.h"
 #include "art/Math.h"
+#include "art/Paths.h"
 #include "tools/BlogArt.h"
 
 #include <QPainterPath>
@@ -66,10 +67,8 @@ QImage colour(const QImage& poster, double gamma)
         const std::pair<double, const QImage*> panels[] = {{0, &graded}, {346, &plain}};
         for (const auto& [x, image] : panels) {
             const QRectF rect(x, 0, panel, H);
-            QPainterPath clip;
-            clip.addRoundedRect(rect, 6, 6);
             ctx.save();
-            ctx.clip(clip);
+            ctx.clip(roundedRect(rect, 6));
             ctx.draw(*image, rect);
             ctx.restore();
         }

@@ -8,6 +8,7 @@
 #include "model/CordStyle.h"
 #include "model/Finish.h"
 #include "tools/BlogArt.h"
+#include "tools/NightSky.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,11 +103,11 @@ struct Callout {
 QImage cord(double after)
 {
     using namespace BlogCord;
-    const Gourd& g = standard();
     constexpr double size = 104;
-    const GourdletFrame frame = render(g.model, g.mask, 0.05f, size);
-    const GourdletLayout lay = GourdletRenderer::layout(g.model, size);
-    const QImage twine = GourdletRenderer::twine(g.model, size, CordStyle::jute, sc);
+    const GourdletRenders::Render& gourd = render(0.05f, size);
+    const GourdletFrame& frame = gourd.frame;
+    const GourdletLayout& lay = gourd.layout;
+    const QImage twine = GourdletRenderer::twine(gourd.model, size, CordStyle::jute, sc);
     const double h = lay.center.y - lay.pivot.y;
 
     const std::vector<P> ps = simulate(after, h);
@@ -119,7 +120,7 @@ QImage cord(double after)
 
     constexpr double H = 290;
     return makeImage(W, H, sc, [&](Canvas& ctx) {
-        night(ctx, W, H, false);
+        NightSky::backdrop(ctx, W, H, false);
 
         const CordStyle jute = CordStyle::jute;
         ctx.painter().setOpacity(0.14);

@@ -15,6 +15,8 @@
 #include "model/CordStyle.h"
 #include "model/Finish.h"
 #include "model/HandleShape.h"
+#include "tools/NightSky.h"
+#include "tools/ToolSymbols.h"
 
 #include <QTransform>
 
@@ -29,17 +31,7 @@ namespace {
 
 using ToolFonts::Weight;
 
-// A render and the layout of its canvas.
-struct Shot {
-    GourdletFrame frame;
-    GourdletLayout layout;
-};
-
-Shot shoot(const GourdletModel& model, const CarveMask& mask, float yaw, double size,
-           GlowTheme theme = GlowTheme::candle)
-{
-    return {render(model, mask, yaw, size, theme), GourdletRenderer::layout(model, size)};
-}
+using Shot = GourdletRenders::Render;
 
 // The image origin that puts the model centre at `centre`.
 Vec2 placed(const GourdletLayout& layout, Vec2 centre)
@@ -51,15 +43,6 @@ Vec2 placed(const GourdletLayout& layout, Vec2 centre)
 Vec2 pointSize(const QImage& image)
 {
     return {image.width() / Previews::scale, image.height() / Previews::scale};
-}
-
-// Our own mark at the left end of the mock menu bar: three rows of three dots.
-void menuMark(Canvas& ctx, Vec2 centre)
-{
-    for (int row = -1; row <= 1; ++row)
-        for (int col = -1; col <= 1; ++col)
-            ctx.fill(ellipse(centre + Vec2(4.0 * col, 4.0 * row), 1.15, 1.15),
-                     RGBA::white.alpha(0.88));
 }
 
 QString ribsLabel(const GourdletModel& model)
@@ -79,10 +62,9 @@ std::array<float, 7> twistYaws()
 
 QImage cover()
 {
-    const Gourd& g = standard();
     constexpr double size = 190;
-    const Shot shot = shoot(g.model, g.mask, 0.1f, size);
-    const QImage twine = GourdletRenderer::twine(g.model, size, CordStyle::jute, sc);
+    const Shot& shot = render(0.1f, size);
+    const QImage twine = GourdletRenderer::twine(shot.model, size, CordStyle::jute, sc);
     BulbConfig bulbConfig;
     bulbConfig.lit = false;
     bulbConfig.scale = 1.15;
@@ -91,14 +73,14 @@ QImage cover()
 
     constexpr double H = 400;
     return makeImage(W, H, sc, [&](Canvas& ctx) {
-        night(ctx, W, H, true);
+        NightSky::backdrop(ctx, W, H, true);
         QPainterPath bar;
         bar.addRect(0, 0, W, 24);
         ctx.fill(bar, RGBA(0.1, 0.075, 0.14, 0.88));
         QPainterPath hairline;
         hairline.addRect(0, 23.5, W, 0.5);
         ctx.fill(hairline, RGBA(1, 1, 1, 0.07));
-        menuMark(ctx, {21, 12});
+        ToolSymbols::launcher(ctx, {14, 3.5, 20, 18}, 14, RGBA::white.alpha(0.88));
         text(ctx, QStringLiteral("Notes"), {40, 4, 60, 18}, 13, Weight::bold,
              RGBA::white.alpha(0.88));
         text(ctx, QStringLiteral("File    Edit    Format"), {92, 4, 200, 18}, 13, Weight::regular,
@@ -155,16 +137,20 @@ QImage growth()
     const std::array<QString, 5> labels{QStringLiteral("Ellipsoid"),
                                         QStringLiteral("Super-ellipsoid"), ribsLabel(own),
                                         QStringLiteral("Imperfections"), QStringLiteral("Stem")};
-    std::array<Shot, 5> shots;
+    // Each stage is a gourd of its own, marched once, side by side.
     const CarveMask plain = uncut();
-    parallelRows(5, [&](int i) { shots[size_t(i)] = shoot(stages[size_t(i)], plain, 0.1f, 98); });
+    std::array<GourdletFrame, 5> frames;
+    parallelRows(5, [&](int i) {
+        frames[size_t(i)] =
+            GourdletRenderer::render(stages[size_t(i)], plain, 0.1f, 98, sc, GlowTheme::candle);
+    });
 
     constexpr double H = 196;
     return makeImage(W, H, sc, [&](Canvas& ctx) {
-        night(ctx, W, H, false);
+        NightSky::backdrop(ctx, W, H, false);
         for (int i = 0; i < 5; ++i) {
-            const Shot& s = shots[size_t(i)];
-            lamp(ctx, s.frame, s.layout, placed(s.layout, {136.0 * i + 68, 92}), false);
+            const GourdletLayout lay = GourdletRenderer::layout(stages[size_t(i)], 98);
+            lamp(ctx, frames[size_t(i)], lay, placed(lay, {136.0 * i + 68, 92}), false);
             text(ctx, labels[size_t(i)], {136.0 * i, 162, 136, 18}, 12.5, Weight::medium);
         }
     });
@@ -172,18 +158,16 @@ QImage growth()
 
 QImage stencil()
 {
-    const Gourd& g = standard();
-    const Shot shot = shoot(g.model, g.mask, 0, 210);
+    const Shot& shot = render(0, 210);
     constexpr double H = 300;
     constexpr Vec2 centre(178, 145);
     constexpr double k = 150;
     const auto azimuthX = [&](double deg) { return centre.x + k * deg * std::numbers::pi / 180; };
 
     return makeImage(W, H, sc, [&](Canvas& ctx) {
-        night(ctx, W, H, false);
+        NightSky::backdrop(ctx, W, H, false);
         const QRectF panelRect(28, 40, 300, 210);
-        QPainterPath panel;
-        panel.addRoundedRect(panelRect, 10, 10);
+        const QPainterPath panel = roundedRect(panelRect, 10);
         ctx.fill(panel, RGBA::white.alpha(0.035));
 
         ctx.save();
@@ -199,7 +183,7 @@ QImage stencil()
                        RGBA::white.alpha(i == 0 ? 0.16 : 0.06), 0.75);
         }
         const QTransform toPanel(k, 0, 0, k, centre.x, centre.y);
-        for (const QPainterPath& path : g.model.face.paths())
+        for (const QPainterPath& path : shot.model.face.paths())
             ctx.fill(toPanel.map(path), RGBA(1, 0.8, 0.5, 1));
         ctx.restore();
 
@@ -220,7 +204,7 @@ QImage cutCloseup()
     constexpr float yaw = -0.5f;
     constexpr double size = 196;
     constexpr double mag = 4.2;
-    const Shot shot = shoot(g.model, g.mask, yaw, size);
+    const Shot& shot = render(yaw, size);
     const Vec2 origin = placed(shot.layout, {196, 180});
     // The middle of the left eye, where the turn shows the cut walls.
     const Float3 P = surface(g.model, -0.36f * float(g.model.face.eyeSpacing), -0.2f);
@@ -231,7 +215,7 @@ QImage cutCloseup()
 
     constexpr double H = 340;
     return makeImage(W, H, sc, [&](Canvas& ctx) {
-        night(ctx, W, H, false);
+        NightSky::backdrop(ctx, W, H, false);
         lamp(ctx, shot.frame, shot.layout, origin, true);
         loupe(ctx, close.lit, &close.hot, {492, 170}, 128, target, mag);
     });
@@ -239,13 +223,12 @@ QImage cutCloseup()
 
 QImage lightLayers()
 {
-    const Gourd& g = standard();
-    const Shot shot = shoot(g.model, g.mask, 0.1f, 150);
+    const Shot& shot = render(0.1f, 150);
     constexpr double H = 250;
     constexpr double b = W / 3;
     constexpr double y = 116;
     return makeImage(W, H, sc, [&](Canvas& ctx) {
-        night(ctx, W, H, false);
+        NightSky::backdrop(ctx, W, H, false);
         const GourdletLayout& lay = shot.layout;
         lamp(ctx, shot.frame, lay, placed(lay, {b / 2, y}), false);
         lamp(ctx, shot.frame, lay, placed(lay, {1.5 * b, y}), true);
@@ -267,7 +250,7 @@ QImage stemCloseup()
     constexpr float yaw = 0.1f;
     constexpr double size = 196;
     constexpr double mag = 3;
-    const Shot shot = shoot(g.model, g.mask, yaw, size);
+    const Shot& shot = render(yaw, size);
     const Vec2 origin = placed(shot.layout, {484, 196});
     const Float3 P(0, g.model.y0() + 0.2f, 0);
     const GourdletFrame close =
@@ -276,7 +259,7 @@ QImage stemCloseup()
 
     constexpr double H = 340;
     return makeImage(W, H, sc, [&](Canvas& ctx) {
-        night(ctx, W, H, false);
+        NightSky::backdrop(ctx, W, H, false);
         lamp(ctx, shot.frame, shot.layout, origin, false);
         loupe(ctx, close.unlit, nullptr, {188, 170}, 128, target, mag);
     });
@@ -284,17 +267,14 @@ QImage stemCloseup()
 
 QImage twist()
 {
-    const Gourd& g = standard();
     const std::array<float, 7> yaws = twistYaws();
-    std::array<Shot, 7> shots;
-    parallelRows(7, [&](int j) { shots[size_t(j)] = shoot(g.model, g.mask, yaws[size_t(j)], 78); });
 
     constexpr double H = 168;
     constexpr double column = W / 7;
     return makeImage(W, H, sc, [&](Canvas& ctx) {
-        night(ctx, W, H, false);
+        NightSky::backdrop(ctx, W, H, false);
         for (int j = 0; j < 7; ++j) {
-            const Shot& s = shots[size_t(j)];
+            const Shot& s = render(yaws[size_t(j)], 78);
             const double left = column * j;
             lamp(ctx, s.frame, s.layout, placed(s.layout, {left + column / 2, 78}), true,
                  GlowTheme::candle, 0.8);
@@ -323,20 +303,13 @@ QImage variety()
         {13, GourdletSkin::ghost, CarveStyle::spooky, GlowTheme::witch},
     };
     constexpr int count = int(std::size(rows));
-    // Each row is its own gourd: rendered side by side, they give the bytes a serial run does.
-    std::array<Shot, count> shots;
-    parallelRows(count, [&](int c) {
-        const Row& row = rows[c];
-        const Gourd g = gourd(row.seed, row.carve, row.skin);
-        shots[size_t(c)] = shoot(g.model, g.mask, 0.1f, 116, row.theme);
-    });
 
     constexpr double H = 364;
     return makeImage(W, H, sc, [&](Canvas& ctx) {
-        night(ctx, W, H, false);
+        NightSky::backdrop(ctx, W, H, false);
         for (int c = 0; c < count; ++c) {
             const Row& row = rows[c];
-            const Shot& s = shots[size_t(c)];
+            const Shot& s = render(0.1f, 116, row.seed, row.carve, row.skin, row.theme);
             const int column = c % 4;
             const int line = c / 4;
             lamp(ctx, s.frame, s.layout,

@@ -4,11 +4,11 @@
 #include "tools/BlogSpectrogram.h"
 
 #include "TestSupport.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -226,55 +226,6 @@ TEST(BlogArt, CordStillIsTheSameEveryTime)
     EXPECT_FALSE(sameImage(a, BlogArt::cord(0)));
 }
 
-TEST(BlogArtRun, UnwritableFolderIsReportedWithStatusOne)
-{
-    const QString dir = TestSupport::tempDir("unwritable");
-    QFile plain(dir + "/plain");
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    QProcess p;
-    p.start(GLOWHOOK_EXECUTABLE, {"--blog-art", dir + "/plain/out"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_EQ(p.readAllStandardOutput(), "");
-    EXPECT_TRUE(p.readAllStandardError().contains((dir + "/plain/out").toUtf8()));
-}
-
-namespace {
-
-struct ModeRun {
-    int status = -1;
-    QStringList out;
-    QString err;
-};
-
-ModeRun blogArt(const QString& dir, const QString& poster)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("GH_BLOG_POSTER", poster);
-    p.setProcessEnvironment(env);
-    p.start(GLOWHOOK_EXECUTABLE, {"--blog-art", dir});
-    ModeRun run;
-    if (!p.waitForFinished(280000)) {
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    run.status = p.exitCode();
-    run.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 // Two whole runs: the second one has a poster too small to crop and a folder standing where
 // "fixtures.png" goes, and must still write the rest, byte for byte as the first.
 TEST(BlogArtRun, WritesTheSetInOrderAndTheSameBytesTwice)
@@ -299,30 +250,32 @@ TEST(BlogArtRun, WritesTheSetInOrderAndTheSameBytesTwice)
         {"spectrogram", 540},  {"colour", int(std::ceil(2 * 440 * 334.0 / 730))},
     };
 
-    const ModeRun first = blogArt(home + "/first", home + "/poster.png");
-    EXPECT_EQ(first.status, 0) << first.err.toStdString();
+    const ToolRun first =
+        runExecutable({"--blog-art", home + "/first"}, {"GH_BLOG_POSTER=" + home + "/poster.png"});
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     QStringList lines;
     for (const auto& [name, height] : set) {
         lines << "blog-art: " + name;
         const QImage image(home + "/first/" + name + ".png");
         EXPECT_EQ(image.size(), QSize(1360, height)) << name.toStdString();
     }
-    EXPECT_EQ(first.out.join("\n").toStdString(), lines.join("\n").toStdString());
+    EXPECT_EQ(first.lines().join("\n").toStdString(), lines.join("\n").toStdString());
     EXPECT_EQ(QDir(home + "/first").entryList(QDir::Files).size(), 12);
 
     ASSERT_TRUE(QDir().mkpath(home + "/second/fixtures.png"));
-    const ModeRun second = blogArt(home + "/second", home + "/small.png");
-    EXPECT_EQ(second.status, 1);
+    const ToolRun second =
+        runExecutable({"--blog-art", home + "/second"}, {"GH_BLOG_POSTER=" + home + "/small.png"});
+    EXPECT_EQ(second.exitCode, 1);
     EXPECT_TRUE(second.err.contains(home + "/small.png")) << second.err.toStdString();
     EXPECT_TRUE(second.err.contains(home + "/second/fixtures.png")) << second.err.toStdString();
     lines.removeAll("blog-art: fixtures");
     lines.removeAll("blog-art: colour");
-    EXPECT_EQ(second.out.join("\n").toStdString(), lines.join("\n").toStdString());
+    EXPECT_EQ(second.lines().join("\n").toStdString(), lines.join("\n").toStdString());
     for (const auto& [name, height] : set) {
         if (name == "fixtures" || name == "colour")
             continue;
-        EXPECT_EQ(contents(home + "/second/" + name + ".png"),
-                  contents(home + "/first/" + name + ".png"))
+        EXPECT_EQ(fileBytes(home + "/second/" + name + ".png"),
+                  fileBytes(home + "/first/" + name + ".png"))
             << name.toStdString();
     }
     EXPECT_FALSE(QFile::exists(home + "/second/colour.png"));

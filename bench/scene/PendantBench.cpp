@@ -2,6 +2,7 @@
 // repaint of a swinging default Gourdlet at pixel scale 2, and the repaint of only its flicker
 // layers while it rests. Allocations are counted per step.
 #include "art/WorkPool.h"
+#include "scene/OfflineSurroundings.h"
 #include "scene/Pendant.h"
 #include "scene/layers/LayerRenderer.h"
 
@@ -37,12 +38,13 @@ PendantLook lookOf(PendantLook::Kind kind)
 const QSizeF view(812, 418);
 
 struct Lamp {
-    double now = 0;
+    std::shared_ptr<OfflineSurroundings> world = std::make_shared<OfflineSurroundings>();
+    double& now = world->time;
     std::unique_ptr<Pendant> p;
     explicit Lamp(PendantLook::Kind kind, bool lit = true)
     {
-        p = std::make_unique<Pendant>(lookOf(kind), view, view.width() / 2, 12, lit, false, false,
-                                      2.0, [this] { return now; });
+        p = std::make_unique<Pendant>(world, lookOf(kind), view, view.width() / 2, 12, lit, false,
+                                      false, 2.0);
         p->soundOn = false;
         p->offline = true; // never rests: every step simulates
         QElapsedTimer wait;
@@ -66,7 +68,7 @@ struct Lamp {
     // Keeps the lamp swinging with a sideways push every second.
     void swing()
     {
-        p->twistV += 0.3;
+        p->physics().twistV += 0.3;
         p->setHidden(true);
         p->setHidden(false);
     }
@@ -149,10 +151,11 @@ void BM_FlickerRepaintGourdlet(benchmark::State& state)
     lamp.p->offline = false;
     lamp.p->setAutoHide(false);
     lamp.run(20);
-    if (!lamp.p->resting) {
+    if (!lamp.p->isIdle()) {
+        const CordPhysics& c = lamp.p->physics();
         fprintf(stderr, "%s lm=%g tw=%g twv=%g lit=%g av=%g pull=%g\n",
-                qPrintable(lamp.p->debugState()), lamp.p->lastMotion, lamp.p->twist, lamp.p->twistV,
-                lamp.p->litAmt, lamp.p->anchorV, lamp.p->pullOut);
+                qPrintable(lamp.p->debugState()), c.lastMotion, c.twist, c.twistV,
+                lamp.p->light().amount, c.anchorV, c.pullOut);
         state.SkipWithError("the lamp did not come to rest");
     }
     QImage target(int(view.width() * 2), int(view.height() * 2),

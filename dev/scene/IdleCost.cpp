@@ -5,6 +5,7 @@
 // "tucked": every lamp tucked away, dark; "tucked-lit": tucked, lit (the ember flickers);
 // "shown": every lamp hanging down, dark, auto-hide off, the pointer outside its attention
 // zone.
+#include "scene/DesktopSurroundings.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
 #include "scene/PointerWatch.h"
@@ -121,7 +122,8 @@ int main(int argc, char** argv)
         const QRectF frame(right - 240, -12, 240, 420);
         right -= 200;
         Lamp lamp;
-        lamp.pendant = std::make_shared<Pendant>(look, frame.size(), 120, 12, lit, false, tucked);
+        lamp.pendant = std::make_shared<Pendant>(DesktopSurroundings::shared(), look, frame.size(),
+                                                 120, 12, lit, false, tucked);
         lamp.pendant->windowOrigin = Vec2(frame.x(), frame.y());
         lamp.pendant->soundOn = false;
         lamp.pendant->setAutoHide(false);
@@ -148,7 +150,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "idle-cost   %s: sprites=%d asleep=%d idle=%d motion=%g %s\n",
                          lamp.pendant->look.kindName(), int(lamp.pendant->spritesReady()),
                          int(lamp.window->view()->isSleeping()), int(lamp.pendant->isIdle()),
-                         lamp.pendant->lastMotion, qPrintable(lamp.pendant->debugState()));
+                         lamp.pendant->physics().lastMotion,
+                         qPrintable(lamp.pendant->debugState()));
         return 1;
     }
     // The first slow poll of the pointer starts after 4 s of stillness.

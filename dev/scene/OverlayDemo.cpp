@@ -2,6 +2,7 @@
 // live scene can be watched or captured. Usage: dev_OverlayDemo [SECONDS]
 #include "art/WorkPool.h"
 #include "art/fixtures/BulbGeo.h"
+#include "scene/DesktopSurroundings.h"
 #include "scene/Overlay.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
@@ -47,7 +48,8 @@ int main(int argc, char** argv)
             break;
         }
         const double W = 2 * (M + L + 8), H = M + L + 12 + 8;
-        auto pendant = std::make_shared<Pendant>(look, QSizeF(W, H), W / 2, 12, lit);
+        auto pendant = std::make_shared<Pendant>(DesktopSurroundings::shared(), look, QSizeF(W, H),
+                                                 W / 2, 12, lit);
         pendant->setAutoHide(false);
         pendant->soundOn = false;
         const QRectF rect(frame.right() + 1 - offset - W / 2, frame.top() - 12, W, H);

@@ -3,6 +3,7 @@
 #include "art/Image.h"
 #include "art/WorkPool.h"
 #include "art/gourdlet/GourdletSprites.h"
+#include "scene/OfflineSurroundings.h"
 #include "scene/Pendant.h"
 #include "scene/layers/LayerRenderer.h"
 
@@ -42,9 +43,9 @@ int main(int argc, char** argv)
             look.finish = Finish::brass;
             if (kind.kind == PendantLook::Kind::gourdlet)
                 look.gourdlet = PendantLook::Gourdlet();
-            double now = 0;
-            Pendant lamp(look, view, view.width() / 2, 12, lit, false, false, 2.0,
-                         [&now] { return now; });
+            auto world = std::make_shared<OfflineSurroundings>();
+            double& now = world->time;
+            Pendant lamp(world, look, view, view.width() / 2, 12, lit, false, false, 2.0);
             lamp.soundOn = false;
             lamp.offline = true;
             QElapsedTimer wait;

@@ -10,6 +10,7 @@
 #include "model/Store.h"
 #include "platform/desktop/ColorScheme.h"
 #include "platform/x11/RawPointerMonitor.h"
+#include "scene/DesktopSurroundings.h"
 #include "scene/Overlay.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
@@ -190,6 +191,18 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->syncFromSystem();
     });
+    // A lamp passed over while its own switch was being written follows the system again
+    // once the write is done, a moment later as after a change made elsewhere.
+    Actions::setOnSettled([self](const QString&) {
+        QTimer::singleShot(schemeSettleMs, self, [self] {
+            if (self)
+                self->syncFromSystem();
+        });
+    });
+    Actions::setOnHoldFailed([self](const QString& id) {
+        if (self)
+            self->holdFailed(id);
+    });
     holdStates();
 
     // Keys of earlier versions.
@@ -270,8 +283,9 @@ AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked)
     const LampPlacement place = placeLamp(look, plan.offset, s.belowMenuBar, screen->geometry(),
                                           screen->availableGeometry());
 
-    auto pendant = std::make_shared<Pendant>(look, place.viewSize, place.anchorX, place.topY,
-                                             plan.lit, s.belowMenuBar, tucked);
+    auto pendant =
+        std::make_shared<Pendant>(DesktopSurroundings::shared(), look, place.viewSize,
+                                  place.anchorX, place.topY, plan.lit, s.belowMenuBar, tucked);
     pendant->windowOrigin = place.windowOrigin;
 
     QPointer<AppDelegate> self(this);
@@ -329,6 +343,9 @@ void AppDelegate::settingsChanged()
 void AppDelegate::syncFromSystem()
 {
     for (LampID id : LampID::allCases()) {
+        // Its own switch is still being written: the system would show the state before it.
+        if (Actions::stepPending(id.rawValue()))
+            continue;
         const std::optional<bool> state = Actions::mirroredState(stateOf(store.s(), id).action);
         if (!state)
             continue;
@@ -337,6 +354,22 @@ void AppDelegate::syncFromSystem()
         if (auto found = lamps.find(id); found != lamps.end())
             found->second.pendant->setLit(*state, false);
     }
+}
+
+void AppDelegate::holdFailed(const QString& raw)
+{
+    const std::optional<LampID> id = LampID::fromRawValue(raw);
+    if (!id)
+        return;
+    // The computer is not kept awake: the lamp goes out, as a lamp whose step failed follows
+    // the system. Nothing runs for it.
+    const LampState lamp = stateOf(store.s(), *id);
+    if (lamp.action.kind != ActionKind::keepAwake)
+        return;
+    if (lamp.lit)
+        store.update([&](AppSettings& next) { setLit(next, *id, false); });
+    if (auto found = lamps.find(*id); found != lamps.end())
+        found->second.pendant->setLit(false, false);
 }
 
 void AppDelegate::holdStates()
@@ -430,7 +463,7 @@ void AppDelegate::menuBarClicked()
     QScreen* screen = menuBarScreen();
     if (!screen)
         return;
-    const QPointF pos = pointerLocation();
+    const QPointF pos = DesktopSurroundings::shared()->pointer();
     const QRectF frame = screen->geometry();
     const double y = pos.y() - frame.top();
     const double mb = menuBarHeight(frame, screen->availableGeometry());

@@ -53,6 +53,7 @@ private:
     void settingsChanged();
     void pushLiveValues();
     void syncFromSystem();
+    void holdFailed(const QString& id);
     void holdStates();
     void fillStatusMenu();
     void menuBarClicked();

@@ -1,12 +1,9 @@
 #include "scene/Overlay.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cmath>
-
-std::optional<QPointF> fakePointer;
 
 QScreen* menuBarScreen()
 {
@@ -14,13 +11,6 @@ QScreen* menuBarScreen()
     if (!screens.isEmpty())
         return screens.first();
     return QGuiApplication::primaryScreen();
-}
-
-QPointF pointerLocation()
-{
-    if (fakePointer)
-        return *fakePointer;
-    return QPointF(QCursor::pos());
 }
 
 double menuBarScreenScale()

@@ -1,6 +1,6 @@
 // What a scene view drives: one lamp's layer tree, stepped once per frame, fed with the pointer
 // in scene coordinates (points, origin at the view's top left, y down) and asked when it may
-// sleep.
+// sleep. The view reads the clock and the pointer from the scene's surroundings.
 #pragma once
 
 #include "art/Vec2.h"
@@ -13,12 +13,16 @@
 #include <memory>
 #include <optional>
 
+class Surroundings;
+
 class OverlayScene {
 public:
     virtual ~OverlayScene() = default;
 
     // The scene's layer tree.
     virtual const Layer::Ptr& root() const = 0;
+    // The world the scene lives in: its clock and its pointer.
+    virtual Surroundings& surroundings() const = 0;
     // Advance and draw one frame.
     virtual void step(double dt, double now, Vec2 mouse, Vec2 mouseVel) = 0;
     // Whether the scene wants mouse events at this point (elsewhere clicks fall through).

@@ -3,7 +3,9 @@
 #include "scene/Pendant.h"
 
 #include "art/Math.h"
+#include "art/fixtures/BulbGeo.h"
 #include "model/L10n.h"
+#include "scene/Surroundings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,104 +23,153 @@ constexpr double pullSlack = 20;
 
 } // namespace
 
+// Pointer.
+
+Vec2 Pendant::knobGrabPoint() const
+{
+    const int knobI = physics_.knobI;
+    return physics_.pts[size_t(knobI)].p + handleGeo.grab.rotated(physics_.angleAt(knobI));
+}
+
+int Pendant::hit(Vec2 p) const
+{
+    const CordPhysics& c = physics_;
+    if (p.y < c.topY - 2)
+        return -1;
+    if (c.anchorY <= c.topY - 0.5 * extent())
+        return -1;
+    switch (look.kind) {
+    case PendantLook::Kind::handle:
+        return (p - knobGrabPoint()).len() < handleGeo.grabRadius + 3 ? c.knobI : -1;
+    case PendantLook::Kind::bulb: {
+        if ((p - glassCenter()).len() < BulbGeo::r * k + 2)
+            return c.bodyI;
+        const Vec2 socket = c.pts[size_t(c.cordN)].p + Vec2(0, 18 * k).rotated(bodyAngle());
+        return (p - socket).len() < 16 * k ? c.bodyI : -1;
+    }
+    case PendantLook::Kind::gourdlet: {
+        const Vec2 center = c.pts[size_t(c.bodyI)].p;
+        const double rx = gourdletR;
+        const double ry = 0.82 * gourdletR;
+        const double ex = (p.x - center.x) / rx;
+        const double ey = (p.y - center.y) / ry;
+        if (ex * ex + ey * ey <= 1)
+            return c.bodyI;
+        const Vec2 end = c.pts[size_t(c.cordN)].p;
+        if (p.y < center.y && std::abs(p.x - end.x) < 9 && p.y > end.y - 3)
+            return c.bodyI;
+        return -1;
+    }
+    }
+    return -1;
+}
+
+bool Pendant::wantsMouse(Vec2 p)
+{
+    return hit(p) >= 0;
+}
+
 void Pendant::mouseDown(Vec2 p)
 {
-    now = clock();
+    now = world->now();
     const int i = hit(p);
     if (i < 0)
         return;
     clearRest();
     if (wake)
         wake();
-    dragI = i;
-    dragOff = pts[size_t(i)].p - p;
-    dragTarget = pts[size_t(i)].p;
-    downPos = p;
-    lastDragPos = p;
-    lastDragT = clock();
-    dragVel = Vec2();
-    litAtDragStart = lit_;
-    downTime = now;
-    maxMove = 0;
+    CordPhysics& c = physics_;
+    c.dragI = i;
+    grip.offset = c.pts[size_t(i)].p - p;
+    c.dragTarget = c.pts[size_t(i)].p;
+    grip.downPos = p;
+    grip.lastPos = p;
+    grip.lastTime = world->now();
+    grip.velocity = Vec2();
+    grip.litAtStart = lit();
+    grip.downTime = now;
+    grip.maxMove = 0;
     // A lamp caught while it is still tucking away comes back down.
     setHidden(false);
-    lastNear = now;
+    tucking_.keepNear(now);
 }
 
 void Pendant::mouseDragged(Vec2 p)
 {
-    if (dragI < 0)
+    if (!dragging())
         return;
-    maxMove = std::max(maxMove, (p - downPos).len());
+    CordPhysics& c = physics_;
+    grip.maxMove = std::max(grip.maxMove, (p - grip.downPos).len());
 
-    const double t = clock();
-    if (t - lastDragT > 0.0025) {
-        dragVel = dragVel * 0.4 + (p - lastDragPos) / (t - lastDragT) * 0.6;
-        lastDragPos = p;
-        lastDragT = t;
+    const double t = world->now();
+    if (t - grip.lastTime > 0.0025) {
+        grip.velocity = grip.velocity * 0.4 + (p - grip.lastPos) / (t - grip.lastTime) * 0.6;
+        grip.lastPos = p;
+        grip.lastTime = t;
     }
 
-    double reach = cordN * cordSeg;
-    if (dragI == bodyI)
-        reach += hang;
-    const Vec2 wanted = p + dragOff;
-    const Vec2 anchor(anchorX, anchorY);
+    double reach = c.cordN * c.cordSeg;
+    if (c.dragI == c.bodyI)
+        reach += c.hang;
+    const Vec2 wanted = p + grip.offset;
+    const Vec2 anchor(c.anchorX, c.anchorY);
     const Vec2 b = wanted - anchor;
-    const Vec2 d = p - downPos;
+    const Vec2 d = p - grip.downPos;
     double allowed = reach;
     if (d.y > 4 && std::abs(d.x) < 0.7 * d.y) {
-        pullOut = clamp(b.len() - reach, 0.0, pullSlack);
+        c.pullOut = clamp(b.len() - reach, 0.0, pullSlack);
         allowed += pullSlack;
     } else {
-        pullOut = 0;
+        c.pullOut = 0;
     }
-    dragTarget = b.len() > allowed ? anchor + b * (allowed / b.len()) : wanted;
+    c.dragTarget = b.len() > allowed ? anchor + b * (allowed / b.len()) : wanted;
 
-    if (pullOut > pullSwitch && pullArmed) {
-        pullArmed = false;
-        setLit(!lit_, true); // no haptics on this desktop
+    if (c.pullOut > pullSwitch && grip.pullArmed) {
+        grip.pullArmed = false;
+        setLit(!lit(), true); // no haptics on this desktop
     }
-    if (pullOut < pullRearm)
-        pullArmed = true;
+    if (c.pullOut < pullRearm)
+        grip.pullArmed = true;
 
-    if (look.kind == PendantLook::Kind::gourdlet && dragI == bodyI) {
+    if (look.kind == PendantLook::Kind::gourdlet && c.dragI == c.bodyI) {
         // The spin is given once per frame: scaled to the frame time, a drag spins the lamp as
         // much at any refresh rate as at 60 frames per second.
-        const double v = clamp(dragVel.x, -1200.0, 1200.0) * 0.0001 * (frameDt * 60);
-        twistV += dragOff.y <= 0 ? v : -v;
+        const double v = clamp(grip.velocity.x, -1200.0, 1200.0) * 0.0001 * (frameDt * 60);
+        c.twistV += grip.offset.y <= 0 ? v : -v;
     }
 }
 
 void Pendant::mouseUp(Vec2 p)
 {
-    if (dragI < 0)
+    if (!dragging())
         return;
-    const int b = dragI;
-    dragI = -1;
+    CordPhysics& c = physics_;
+    const int b = c.dragI;
+    c.dragI = -1;
     clearRest();
     if (wake)
         wake();
 
     // Velocities become displacements per substep of the cord's simulation.
-    const double h = substep;
-    Pt& pt = pts[size_t(b)];
-    const Vec2 v(clamp(dragVel.x, -700.0, 700.0), clamp(dragVel.y, -700.0, 700.0));
+    const double h = CordPhysics::substep;
+    Pt& pt = c.pts[size_t(b)];
+    const Vec2 v(clamp(grip.velocity.x, -700.0, 700.0), clamp(grip.velocity.y, -700.0, 700.0));
     pt.q = pt.p - v * h;
 
-    if (maxMove < 5 && clock() - downTime < 0.4) {
+    if (grip.maxMove < 5 && world->now() - grip.downTime < 0.4) {
         const double s = p.x >= pt.p.x ? 1 : -1;
         // Kicked away from the side that was clicked at 110 points per second.
         pt.q.x += s * 110 * h;
-        twistV += -0.45 * s;
-        setLit(!lit_, true);
+        c.twistV += -0.45 * s;
+        setLit(!lit(), true);
     }
-    pullArmed = true;
-    dragVel = Vec2();
+    grip.pullArmed = true;
+    grip.velocity = Vec2();
 
-    if (toggledDuringDrag) {
-        toggledDuringDrag = false;
-        if (lit_ != litAtDragStart && onToggle)
-            onToggle(lit_);
+    if (grip.toggledDuringDrag) {
+        grip.toggledDuringDrag = false;
+        if (lit() != grip.litAtStart && onToggle)
+            onToggle(lit());
     }
 }
 
@@ -130,14 +181,14 @@ std::unique_ptr<QMenu> Pendant::contextMenu(Vec2 p)
     QString toggleText;
     switch (look.kind) {
     case PendantLook::Kind::gourdlet:
-        toggleText = lit_ ? L("吹灭", "Blow out") : L("点亮", "Light it");
+        toggleText = lit() ? L("吹灭", "Blow out") : L("点亮", "Light it");
         break;
     case PendantLook::Kind::bulb:
-        toggleText = lit_ ? L("关灯", "Turn off") : L("开灯", "Turn on");
+        toggleText = lit() ? L("关灯", "Turn off") : L("开灯", "Turn on");
         break;
     case PendantLook::Kind::handle:
-        toggleText = lit_ ? L("关掉（现在开着）", "Switch off (it's on)")
-                          : L("打开（现在关着）", "Switch on (it's off)");
+        toggleText = lit() ? L("关掉（现在开着）", "Switch off (it's on)")
+                           : L("打开（现在关着）", "Switch on (it's off)");
         break;
     }
     // The menu may outlive the lamp (a rebuild while it is open): its items check first.
@@ -164,12 +215,12 @@ std::unique_ptr<QMenu> Pendant::contextMenu(Vec2 p)
 
 void Pendant::menuToggle()
 {
-    setLit(!lit_, true);
+    setLit(!lit(), true);
 }
 
 void Pendant::menuHide()
 {
-    if (dragI < 0)
+    if (!dragging())
         setHidden(true);
 }
 

@@ -1,13 +1,11 @@
 #include "scene/PointerWatch.h"
 
 #include "art/Vec2.h"
-#include "platform/x11/PointerPosition.h"
 #include "platform/x11/RawPointerMonitor.h"
-#include "scene/Overlay.h"
 #include "scene/SceneView.h"
+#include "scene/Surroundings.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,18 +22,11 @@ constexpr int stillLimit = 32;
 
 void moved();
 
-// The pointer as the scene sees it. On X the server is asked on a connection of the watcher's
-// own: the toolkit's connection would wake its event thread for every look.
+// The pointer as the lamps see it: the views served share one world, so the first one's.
 QPointF look()
 {
-    if (fakePointer)
-        return *fakePointer;
-    static const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (onX) {
-        if (const std::optional<QPointF> p = PointerPosition::query())
-            return *p;
-    }
-    return pointerLocation();
+    const auto& views = SceneView::running();
+    return views.empty() ? QPointF() : views.front()->scene().surroundings().pointer();
 }
 
 struct Watch {

@@ -2,7 +2,8 @@
 // clicks through and a sleeping view gets no frames, so something else must switch the
 // click-through and wake the views. Precise mode follows every pointer move through the X
 // server's raw motion events; otherwise a cheap poll looks at the pointer 8 times a second,
-// and 4 times a second once it has been still for 4 seconds.
+// and 4 times a second once it has been still for 4 seconds. The pointer is the one of the
+// views' surroundings (the views of a process share one world).
 #pragma once
 
 #include <QPointF>

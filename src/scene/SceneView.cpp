@@ -1,9 +1,11 @@
 #include "scene/SceneView.h"
 
 #include "platform/x11/OverlayShape.h"
-#include "scene/Overlay.h"
 #include "scene/PointerWatch.h"
+#include "scene/Profile.h"
+#include "scene/Surroundings.h"
 #include "scene/layers/LayerRenderer.h"
+#include "scene/layers/MediaTime.h"
 
 #include <QBitmap>
 #include <QMenu>
@@ -20,25 +22,9 @@
 long SceneView::ticks = 0;
 std::vector<SceneView*> SceneView::running_;
 
-namespace {
-
-void logLine(const QString& line)
-{
-    qInfo("%s", qPrintable(line));
-}
-
-} // namespace
-
-bool SceneView::profiling()
-{
-    static const bool on = qEnvironmentVariableIsSet("GH_PROFILE");
-    return on;
-}
-
-SceneView::SceneView(std::shared_ptr<OverlayScene> scene, QWidget* parent, Clock clock)
+SceneView::SceneView(std::shared_ptr<OverlayScene> scene, QWidget* parent)
     : QWidget(parent)
     , scene_(std::move(scene))
-    , clock(std::move(clock))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -63,6 +49,11 @@ SceneView::~SceneView()
 {
     stop();
     scene_->wake = nullptr;
+}
+
+double SceneView::clock() const
+{
+    return scene_->surroundings().now();
 }
 
 int SceneView::fullInterval() const
@@ -90,8 +81,8 @@ void SceneView::startLink()
         static bool told = false;
         if (!told) {
             told = true;
-            logLine("overlay: no compositor (no owner of _NET_WM_CM_S0): lamp windows are "
-                    "shaped to their opaque pixels");
+            qInfo("overlay: no compositor (no owner of _NET_WM_CM_S0): lamp windows are "
+                  "shaped to their opaque pixels");
         }
     }
 }
@@ -139,8 +130,8 @@ void SceneView::wake()
         last = clock();
         lastMouse.reset();
         frameTimer.start(fullInterval());
-        if (profiling())
-            logLine(QString::asprintf("profile %s: awake", scene_->typeName()));
+        if (Profile::on())
+            Profile::log(QString::asprintf("profile %s: awake", scene_->typeName()));
     }
 }
 
@@ -179,14 +170,14 @@ void SceneView::tick()
     const double dt = std::clamp(t - last, 1.0 / 240, 0.05);
     last = t;
 
-    const QPointF pointer = pointerLocation();
+    const QPointF pointer = scene_->surroundings().pointer();
     const QPointF origin = mapToGlobal(QPointF(0, 0));
     const Vec2 m(pointer.x() - origin.x(), pointer.y() - origin.y());
     if (lastMouse)
         mouseVel = mouseVel * 0.5 + (m - *lastMouse) / dt * 0.5;
     lastMouse = m;
 
-    const double stepStart = profiling() ? mediaTime() : 0;
+    const double stepStart = Profile::on() ? mediaTime() : 0;
     if (dragging)
         scene_->mouseDragged(m);
     scene_->step(dt, t, m, mouseVel);
@@ -195,7 +186,7 @@ void SceneView::tick()
     else
         updateLiveTimer(t);
 
-    if (profiling()) {
+    if (Profile::on()) {
         const double spent = mediaTime() - stepStart;
         if (prof.since == 0)
             prof.since = t;
@@ -206,12 +197,12 @@ void SceneView::tick()
         prof.stepTotal += spent;
         prof.worstStep = std::max(prof.worstStep, spent);
         if (t - prof.since > 2) {
-            logLine(QString::asprintf("profile %s: %d frames, worst gap %.1f ms, gaps >20ms: %d, "
-                                      "step avg %.2f ms, worst %.2f ms",
-                                      scene_->typeName(), prof.frames, prof.worstGap * 1000,
-                                      prof.slowGaps, prof.stepTotal / prof.frames * 1000,
-                                      prof.worstStep * 1000));
-            prof = Profile();
+            Profile::log(QString::asprintf(
+                "profile %s: %d frames, worst gap %.1f ms, gaps >20ms: %d, "
+                "step avg %.2f ms, worst %.2f ms",
+                scene_->typeName(), prof.frames, prof.worstGap * 1000, prof.slowGaps,
+                prof.stepTotal / prof.frames * 1000, prof.worstStep * 1000));
+            prof = FrameStats();
             prof.since = t;
         }
     }
@@ -246,9 +237,10 @@ void SceneView::sleep()
     frameTimer.stop();
     const double now = clock();
     const std::optional<double> d = scene_->nextDeadline();
-    if (profiling())
-        logLine(QString::asprintf("profile %s: asleep (deadline in %.1f s)", scene_->typeName(),
-                                  d ? *d - now : std::numeric_limits<double>::quiet_NaN()));
+    if (Profile::on())
+        Profile::log(QString::asprintf("profile %s: asleep (deadline in %.1f s)",
+                                       scene_->typeName(),
+                                       d ? *d - now : std::numeric_limits<double>::quiet_NaN()));
     if (d) {
         const double seconds = std::max(*d - now + 0.01, 0.05);
         deadline.start(int(std::ceil(seconds * 1000)));

@@ -1,20 +1,18 @@
 // The content of a lamp's window: hosts one scene, drives it once per screen refresh from a
-// precise timer with time steps from a steady clock, feeds it the pointer, switches the
-// window's click-through, and slows to the idle rate or sleeps (with a deadline timer) while
-// the scene is idle. Repaints cover only what changed; layers that change on their own (the
+// precise timer with time steps from the scene's clock, feeds it the scene's pointer, switches
+// the window's click-through, and slows to the idle rate or sleeps (with a deadline timer)
+// while the scene is idle. Repaints cover only what changed; layers that change on their own (the
 // flicker, drifting smoke) are repainted at their own low rate without stepping the scene.
 #pragma once
 
 #include "art/Vec2.h"
 #include "scene/OverlayScene.h"
-#include "scene/layers/MediaTime.h"
 
 #include <QRectF>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,9 +20,7 @@
 class SceneView : public QWidget {
     Q_OBJECT
 public:
-    using Clock = std::function<double()>;
-
-    SceneView(std::shared_ptr<OverlayScene> scene, QWidget* parent, Clock clock = mediaTime);
+    SceneView(std::shared_ptr<OverlayScene> scene, QWidget* parent);
     ~SceneView() override;
 
     OverlayScene& scene() const { return *scene_; }
@@ -54,8 +50,6 @@ public:
     static long ticks;
     // The idle frame rate, frames per second.
     static constexpr double idleRate = 10;
-    // GH_PROFILE is present (read once).
-    static bool profiling();
     // The views whose frame loop exists, for the pointer watcher.
     static const std::vector<SceneView*>& running() { return running_; }
 
@@ -68,7 +62,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    struct Profile {
+    // Frame statistics while profiling.
+    struct FrameStats {
         int frames = 0;
         double worstGap = 0;
         int slowGaps = 0;
@@ -86,8 +81,9 @@ private:
     void updateShape(double now);
     int fullInterval() const;
 
+    double clock() const;
+
     std::shared_ptr<OverlayScene> scene_;
-    Clock clock;
     QTimer frameTimer;
     QTimer deadline;
     QTimer liveTimer;
@@ -99,7 +95,7 @@ private:
     bool dragging = false;
     bool sleeping = false;
     bool lowRate = false;
-    Profile prof;
+    FrameStats prof;
 
     QRectF lastPainted;
     QRectF lastLive;

@@ -6,6 +6,7 @@
 #include "art/WorkPool.h"
 #include "art/fixtures/BulbGeo.h"
 #include "model/L10n.h"
+#include "scene/OfflineSurroundings.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,16 @@ PendantLook lookOf(PendantLook::Kind kind)
 
 // A lamp hanging at rest with a clock of the test's own; pointer far away.
 struct Hung {
-    double now = 50;
+    std::shared_ptr<OfflineSurroundings> world = std::make_shared<OfflineSurroundings>();
+    double& now = world->time;
     std::unique_ptr<Pendant> lamp;
     std::vector<bool> toggles;
 
     explicit Hung(PendantLook::Kind kind = PendantLook::Kind::bulb, bool lit = false)
     {
-        lamp = std::make_unique<Pendant>(lookOf(kind), QSizeF(400, 300), 200, 12, lit, false, false,
-                                         1.0, [this] { return now; });
+        now = 50;
+        lamp = std::make_unique<Pendant>(world, lookOf(kind), QSizeF(400, 300), 200, 12, lit, false,
+                                         false, 1.0);
         lamp->soundOn = false;
         lamp->setAutoHide(false);
         lamp->onToggle = [this](bool on) { toggles.push_back(on); };
@@ -63,7 +66,7 @@ struct Hung {
         lamp->step(dt, now, p, Vec2());
     }
     Vec2 grab() const { return lamp->debugGrabPoint(); }
-    Vec2 body() const { return lamp->particles()[size_t(lamp->bodyI)].p; }
+    Vec2 body() const { return lamp->particles()[size_t(lamp->physics().bodyI)].p; }
 };
 
 } // namespace
@@ -72,25 +75,25 @@ TEST(PendantHit, EachKindIsGrabbedOnItsBodyOnly)
 {
     Hung bulb(PendantLook::Kind::bulb);
     const Vec2 glass = bulb.lamp->glassCenter();
-    EXPECT_EQ(bulb.lamp->hit(glass), bulb.lamp->bodyI);
-    EXPECT_EQ(bulb.lamp->hit(glass + Vec2(BulbGeo::r + 1.5, 0)), bulb.lamp->bodyI);
+    EXPECT_EQ(bulb.lamp->hit(glass), bulb.lamp->physics().bodyI);
+    EXPECT_EQ(bulb.lamp->hit(glass + Vec2(BulbGeo::r + 1.5, 0)), bulb.lamp->physics().bodyI);
     EXPECT_EQ(bulb.lamp->hit(glass + Vec2(BulbGeo::r + 2.5, 0)), -1);
     EXPECT_EQ(bulb.lamp->hit(Vec2(200, 11)), -1) << "the canopy above the clip line";
 
     Hung handle(PendantLook::Kind::handle);
     const Vec2 knobGrab = handle.grab();
     const double radius = handle.lamp->handleGeo.grabRadius + 3;
-    EXPECT_EQ(handle.lamp->hit(knobGrab), handle.lamp->knobI);
-    EXPECT_EQ(handle.lamp->hit(knobGrab + Vec2(radius - 0.5, 0)), handle.lamp->knobI);
+    EXPECT_EQ(handle.lamp->hit(knobGrab), handle.lamp->physics().knobI);
+    EXPECT_EQ(handle.lamp->hit(knobGrab + Vec2(radius - 0.5, 0)), handle.lamp->physics().knobI);
     EXPECT_EQ(handle.lamp->hit(knobGrab + Vec2(radius + 0.5, 0)), -1);
 
     Hung gourd(PendantLook::Kind::gourdlet);
     const Vec2 c = gourd.body();
     const double r = gourd.lamp->gourdletR;
-    EXPECT_EQ(gourd.lamp->hit(c + Vec2(r - 1, 0)), gourd.lamp->bodyI);
+    EXPECT_EQ(gourd.lamp->hit(c + Vec2(r - 1, 0)), gourd.lamp->physics().bodyI);
     EXPECT_EQ(gourd.lamp->hit(c + Vec2(0, 0.82 * r + 1)), -1);
-    const Vec2 end = gourd.lamp->particles()[size_t(gourd.lamp->cordN)].p;
-    EXPECT_EQ(gourd.lamp->hit(end + Vec2(8, -2)), gourd.lamp->bodyI) << "the stem";
+    const Vec2 end = gourd.lamp->particles()[size_t(gourd.lamp->physics().cordN)].p;
+    EXPECT_EQ(gourd.lamp->hit(end + Vec2(8, -2)), gourd.lamp->physics().bodyI) << "the stem";
     EXPECT_EQ(gourd.lamp->hit(end + Vec2(8, -4)), -1) << "the cord above the stem";
     EXPECT_EQ(gourd.lamp->hit(end + Vec2(10, 1)), -1);
 }
@@ -100,13 +103,13 @@ TEST(PendantHit, ALampMoreThanHalfRetractedIgnoresThePointer)
     Hung hung;
     Pendant& p = *hung.lamp;
     const Vec2 glass = p.glassCenter();
-    p.anchorY = 12 - 0.49 * p.extent();
-    EXPECT_EQ(p.hit(glass), p.bodyI);
-    p.anchorY = 12 - 0.5 * p.extent();
+    p.physics().anchorY = 12 - 0.49 * p.extent();
+    EXPECT_EQ(p.hit(glass), p.physics().bodyI);
+    p.physics().anchorY = 12 - 0.5 * p.extent();
     EXPECT_EQ(p.hit(glass), -1);
     EXPECT_FALSE(p.wantsMouse(glass));
     p.mouseDown(glass);
-    EXPECT_EQ(p.dragI, -1);
+    EXPECT_EQ(p.physics().dragI, -1);
 }
 
 TEST(PendantClick, AQuickPressSwitchesOnceAndKicksAwayFromTheClickedSide)
@@ -123,7 +126,7 @@ TEST(PendantClick, AQuickPressSwitchesOnceAndKicksAwayFromTheClickedSide)
         const double x0 = hung.body().x;
         hung.run(0.1);
         EXPECT_LT((hung.body().x - x0) * side, -1) << "kicked away from side " << side;
-        EXPECT_LT(hung.lamp->twistV * side, 0.01);
+        EXPECT_LT(hung.lamp->physics().twistV * side, 0.01);
     }
 }
 
@@ -157,13 +160,13 @@ TEST(PendantPull, PullSwitchesAtOnceReportsAtReleaseAndRearmsBelowFourPoints)
             hung.dragFrame(start + Vec2(0, extra));
     };
     pullTo(11);
-    EXPECT_NEAR(p.pullOut, 11, 1);
+    EXPECT_NEAR(p.physics().pullOut, 11, 1);
     EXPECT_FALSE(p.lit());
     pullTo(13);
     EXPECT_TRUE(p.lit()) << "switched as the pull passed 12 points";
     EXPECT_TRUE(hung.toggles.empty()) << "reported only at mouse up";
     pullTo(40);
-    EXPECT_DOUBLE_EQ(p.pullOut, 20) << "the pull stops 20 points beyond the cord";
+    EXPECT_DOUBLE_EQ(p.physics().pullOut, 20) << "the pull stops 20 points beyond the cord";
     EXPECT_TRUE(p.lit()) << "one pull switches once";
 
     pullTo(6);
@@ -186,12 +189,13 @@ TEST(PendantPull, ASlantedDragIsNoPullAndStaysWithinTheCord)
     Hung hung;
     Pendant& p = *hung.lamp;
     const Vec2 start = hung.grab();
-    const double reach = p.cordN * p.cordSeg + p.hang;
+    const double reach = p.physics().cordN * p.physics().cordSeg + p.physics().hang;
     p.mouseDown(start);
     for (int i = 0; i < 20; ++i)
         hung.dragFrame(start + Vec2(30, 30));
-    EXPECT_EQ(p.pullOut, 0);
-    EXPECT_LE((p.dragTarget - Vec2(p.anchorX, p.anchorY)).len(), reach + 1e-9);
+    EXPECT_EQ(p.physics().pullOut, 0);
+    EXPECT_LE((p.physics().dragTarget - Vec2(p.physics().anchorX, p.physics().anchorY)).len(),
+              reach + 1e-9);
     EXPECT_FALSE(p.lit());
     p.mouseUp(start + Vec2(30, 30));
 }

@@ -1,6 +1,7 @@
 // The hanging lamp: construction, cord physics, switching, flicker and drawing.
 #include "scene/Pendant.h"
 #include "art/gourdlet/GourdletSprites.h"
+#include "scene/OfflineSurroundings.h"
 #include "scene/layers/LayerRenderer.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,16 @@ PendantLook lookOf(PendantLook::Kind kind, double cordLen = 40)
 }
 
 struct Rig {
-    double now = 50;
+    std::shared_ptr<OfflineSurroundings> world = std::make_shared<OfflineSurroundings>();
+    double& now = world->time;
     std::unique_ptr<Pendant> lamp;
     int wakes = 0;
 
     explicit Rig(const PendantLook& look, bool lit = false, bool tucked = false)
     {
-        lamp = std::make_unique<Pendant>(look, QSizeF(400, 300), 200, 12, lit, false, tucked, 2.0,
-                                         [this] { return now; });
+        now = 50;
+        lamp = std::make_unique<Pendant>(world, look, QSizeF(400, 300), 200, 12, lit, false, tucked,
+                                         2.0);
         lamp->soundOn = false;
         lamp->wake = [this] { ++wakes; };
         // Far from the lamp; auto-hide off so the lamp stays down while it settles.
@@ -72,16 +75,16 @@ TEST(PendantConstruction, CordSegmentsFollowTheCordLength)
     };
     for (const Case c : {Case{20, 6}, Case{40, 8}, Case{60, 13}, Case{12, 6}}) {
         Rig rig(lookOf(PendantLook::Kind::bulb, c.cordLen));
-        EXPECT_EQ(rig.lamp->cordN, c.segments) << c.cordLen;
-        EXPECT_NEAR(rig.lamp->cordSeg, c.cordLen / c.segments, 1e-12);
+        EXPECT_EQ(rig.lamp->physics().cordN, c.segments) << c.cordLen;
+        EXPECT_NEAR(rig.lamp->physics().cordSeg, c.cordLen / c.segments, 1e-12);
     }
     Rig bulb(lookOf(PendantLook::Kind::bulb));
-    EXPECT_EQ(bulb.lamp->particles().size(), size_t(bulb.lamp->cordN) + 2);
-    EXPECT_EQ(bulb.lamp->bodyI, bulb.lamp->cordN + 1);
+    EXPECT_EQ(bulb.lamp->particles().size(), size_t(bulb.lamp->physics().cordN) + 2);
+    EXPECT_EQ(bulb.lamp->physics().bodyI, bulb.lamp->physics().cordN + 1);
     Rig handle(lookOf(PendantLook::Kind::handle));
-    EXPECT_EQ(handle.lamp->particles().size(), size_t(handle.lamp->cordN) + 1);
-    EXPECT_EQ(handle.lamp->bodyI, -1);
-    EXPECT_EQ(handle.lamp->knobI, handle.lamp->cordN);
+    EXPECT_EQ(handle.lamp->particles().size(), size_t(handle.lamp->physics().cordN) + 1);
+    EXPECT_EQ(handle.lamp->physics().bodyI, -1);
+    EXPECT_EQ(handle.lamp->physics().knobI, handle.lamp->physics().cordN);
     const Vec2 knob = handle.lamp->particles().back().p;
     EXPECT_EQ(handle.lamp->debugGrabPoint(), knob + handle.lamp->handleGeo.grab);
 }
@@ -90,7 +93,7 @@ TEST(PendantConstruction, StoredValuesOutOfRangeAreClamped)
 {
     PendantLook huge = lookOf(PendantLook::Kind::handle, 1e9);
     Rig handle(huge);
-    EXPECT_EQ(handle.lamp->cordN, int(160 / 4.5));
+    EXPECT_EQ(handle.lamp->physics().cordN, int(160 / 4.5));
     EXPECT_DOUBLE_EQ(handle.lamp->look.cordLen, 160);
 
     PendantLook odd = lookOf(PendantLook::Kind::bulb, std::nan(""));
@@ -132,26 +135,28 @@ TEST(CordPhysics, EachKindDropsToTheCeilingSettlesAndRestsUnderLargeSteps)
         Rig rig(lookOf(kind));
         Pendant& p = *rig.lamp;
         rig.run(0.1);
-        EXPECT_FALSE(p.resting);
+        EXPECT_FALSE(p.tucking().resting());
         rig.run(12);
-        EXPECT_TRUE(p.resting) << int(kind);
+        EXPECT_TRUE(p.tucking().resting()) << int(kind);
         // Large steps stretch the cord under the body's weight; at the screen's rate the links
         // hold their length.
         p.setGlow(0.5); // clears the rest
         rig.run(3, 1.0 / 60);
-        ASSERT_TRUE(p.resting) << int(kind);
-        EXPECT_DOUBLE_EQ(p.anchorY, 12);
+        ASSERT_TRUE(p.tucking().resting()) << int(kind);
+        EXPECT_DOUBLE_EQ(p.physics().anchorY, 12);
         // Links keep their rest length; the chain hangs straight below the anchor.
-        for (int i = 0; i < p.cordN; ++i)
-            EXPECT_NEAR(distance(p, i, i + 1), p.cordSeg, 0.03 * p.cordSeg) << int(kind) << i;
-        if (p.bodyI >= 0) {
-            EXPECT_NEAR(distance(p, p.cordN, p.bodyI), p.hang, 0.03 * p.hang);
+        for (int i = 0; i < p.physics().cordN; ++i)
+            EXPECT_NEAR(distance(p, i, i + 1), p.physics().cordSeg, 0.03 * p.physics().cordSeg)
+                << int(kind) << i;
+        if (p.physics().bodyI >= 0) {
+            EXPECT_NEAR(distance(p, p.physics().cordN, p.physics().bodyI), p.physics().hang,
+                        0.03 * p.physics().hang);
         }
         for (const Pendant::Pt& pt : p.particles()) {
             EXPECT_NEAR(pt.p.x, 200, 0.05);
             EXPECT_GE(pt.p.y, 12 - 1e-9);
         }
-        EXPECT_NEAR(p.particles()[size_t(p.cordN)].p.y, 12 + 40, 1.2);
+        EXPECT_NEAR(p.particles()[size_t(p.physics().cordN)].p.y, 12 + 40, 1.2);
         EXPECT_TRUE(p.isIdle());
         p.teardown();
     }
@@ -163,7 +168,7 @@ TEST(CordPhysics, ALitHandleHangsNinePointsLowerAtItsTopSegment)
     Rig lit(lookOf(PendantLook::Kind::handle), true);
     dark.run(8);
     lit.run(8);
-    ASSERT_TRUE(dark.lamp->resting && lit.lamp->resting);
+    ASSERT_TRUE(dark.lamp->tucking().resting() && lit.lamp->tucking().resting());
     EXPECT_NEAR(distance(*lit.lamp, 0, 1) - distance(*dark.lamp, 0, 1), 9, 0.05);
     EXPECT_NEAR(lit.lamp->particles().back().p.y - dark.lamp->particles().back().p.y, 9, 0.1);
 }
@@ -176,14 +181,14 @@ TEST(CordPhysics, AHiddenLampRisesToItsTargetAndStopsSimulating)
     rig.run(3);
     Pendant& p = *rig.lamp;
     const double target = 12 - p.extent() - 10;
-    EXPECT_NEAR(p.anchorY, target, 0.05);
+    EXPECT_NEAR(p.physics().anchorY, target, 0.05);
     const std::vector<Pendant::Pt> before = p.particles();
     rig.now += 0.05;
     p.step(0.05, rig.now, Vec2(-500, -500), Vec2());
     // Once settled the particles only ride on the anchor: no swing, no fall.
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_NEAR(p.particles()[i].p.x, before[i].p.x, 1e-9);
-    EXPECT_TRUE(p.resting || p.twist == 0);
+    EXPECT_TRUE(p.tucking().resting() || p.physics().twist == 0);
 }
 
 TEST(CordPhysics, OfflineLampsNeverRest)
@@ -191,23 +196,23 @@ TEST(CordPhysics, OfflineLampsNeverRest)
     Rig rig(lookOf(PendantLook::Kind::bulb));
     rig.lamp->offline = true;
     rig.run(10);
-    EXPECT_FALSE(rig.lamp->resting);
-    EXPECT_FALSE(rig.lamp->stillSince);
-    EXPECT_EQ(rig.lamp->lastMotion, 1);
+    EXPECT_FALSE(rig.lamp->tucking().resting());
+    EXPECT_FALSE(rig.lamp->tucking().stillSince());
+    EXPECT_EQ(rig.lamp->physics().lastMotion, 1);
 }
 
 TEST(CordPhysics, NoRestWithinOneSecondOfSwitchingOn)
 {
     Rig rig(lookOf(PendantLook::Kind::bulb));
     rig.run(8);
-    ASSERT_TRUE(rig.lamp->resting);
+    ASSERT_TRUE(rig.lamp->tucking().resting());
     rig.lamp->setLit(true, false);
-    EXPECT_FALSE(rig.lamp->resting);
+    EXPECT_FALSE(rig.lamp->tucking().resting());
     rig.run(0.95);
-    EXPECT_FALSE(rig.lamp->resting);
+    EXPECT_FALSE(rig.lamp->tucking().resting());
     rig.run(1.0);
-    EXPECT_TRUE(rig.lamp->resting);
-    EXPECT_EQ(rig.lamp->litAmt, 1);
+    EXPECT_TRUE(rig.lamp->tucking().resting());
+    EXPECT_EQ(rig.lamp->light().amount, 1);
 }
 
 TEST(Switching, SilentSwitchOnlySetsIgnitionAndWakes)
@@ -219,7 +224,7 @@ TEST(Switching, SilentSwitchOnlySetsIgnitionAndWakes)
     rig.lamp->onToggle = [&](bool) { ++toggles; };
     rig.now = 77;
     rig.lamp->setLit(true, false);
-    EXPECT_EQ(rig.lamp->igniteT, 77);
+    EXPECT_EQ(rig.lamp->light().igniteT, 77);
     EXPECT_EQ(rig.wakes, 1);
     EXPECT_EQ(sounds, 0);
     EXPECT_EQ(toggles, 0);
@@ -250,10 +255,28 @@ TEST(Switching, UserSwitchesReportTheirSoundEvenWhenSilent)
         EXPECT_EQ(sounds[0], c.effect);
         EXPECT_EQ(toggles, std::vector<bool>{c.on});
         if (c.kind == PendantLook::Kind::handle) {
-            EXPECT_FALSE(rig.lamp->pilot->contents.isNull());
+            EXPECT_FALSE(rig.lamp->layers().pilot->contents.isNull());
         }
         rig.lamp->teardown();
     }
+}
+
+TEST(Switching, UserSwitchesPlayOnTheWorldsSoundOutputAtItsTime)
+{
+    Rig rig(lookOf(PendantLook::Kind::gourdlet), true);
+    rig.lamp->soundOn = true;
+    rig.world->volume = 0.4f;
+    rig.now = 12.5;
+    rig.lamp->setLit(false, true);
+    rig.now = 13;
+    rig.lamp->setLit(true, false); // following the system: silent
+    rig.lamp->setLit(false, true);
+    rig.lamp->soundOn = false;
+    rig.lamp->setLit(true, true);
+    using Played = OfflineSurroundings::Played;
+    EXPECT_EQ(rig.world->played, (std::vector<Played>{{Sounds::Effect::blow, 12.5, 0.4f},
+                                                      {Sounds::Effect::blow, 13, 0.4f}}));
+    rig.lamp->teardown();
 }
 
 TEST(Switching, BlowingOutMakesOnePuffOnlyWhileShown)
@@ -264,16 +287,16 @@ TEST(Switching, BlowingOutMakesOnePuffOnlyWhileShown)
         rig.lamp->onSmoke = [&] { ++puffs; };
         rig.lamp->setLit(false, false); // following the system still puffs
         EXPECT_EQ(puffs, tucked ? 0 : 1);
-        EXPECT_EQ(rig.lamp->smoke->birthRate, tucked ? 0.0f : 1.0f);
+        EXPECT_EQ(rig.lamp->layers().smoke->birthRate, tucked ? 0.0f : 1.0f);
         rig.lamp->teardown();
     }
     Rig rig(lookOf(PendantLook::Kind::gourdlet), true);
     rig.lamp->setLit(false, true);
     QElapsedTimer wait;
     wait.start();
-    while (rig.lamp->smoke->birthRate > 0 && wait.elapsed() < 2000)
+    while (rig.lamp->layers().smoke->birthRate > 0 && wait.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(rig.lamp->smoke->birthRate, 0.0f);
+    EXPECT_EQ(rig.lamp->layers().smoke->birthRate, 0.0f);
     EXPECT_GE(wait.elapsed(), 300);
     rig.lamp->teardown();
 }
@@ -281,15 +304,15 @@ TEST(Switching, BlowingOutMakesOnePuffOnlyWhileShown)
 TEST(Flicker, TrackHas721ValuesAndLoopsSeamlessly)
 {
     Rig rig(lookOf(PendantLook::Kind::gourdlet), true);
-    const std::vector<double>& v = rig.lamp->flickerValues();
+    const std::vector<double>& v = rig.lamp->light().flicker.values();
     ASSERT_EQ(v.size(), 721u);
     EXPECT_DOUBLE_EQ(v[720], v[0]);
     for (double x : v) {
         EXPECT_GE(x, 0);
         EXPECT_LE(x, 1.2);
     }
-    EXPECT_DOUBLE_EQ(Pendant::flick(3.3, 0), 1);
-    EXPECT_DOUBLE_EQ(v[5], Pendant::flick(5 / 30.0, 0.6));
+    EXPECT_DOUBLE_EQ(FlickerTrack::flick(3.3, 0), 1);
+    EXPECT_DOUBLE_EQ(v[5], FlickerTrack::flick(5 / 30.0, 0.6));
     rig.lamp->teardown();
 }
 
@@ -298,20 +321,20 @@ TEST(Flicker, StrengthChangesRebuildOnlyTheInstalledAnimations)
     Rig rig(lookOf(PendantLook::Kind::gourdlet), true);
     Pendant& p = *rig.lamp;
     p.setFlicker(true, false);
-    const KeyframeAnimation* flame = p.hotFlicker->animation("flicker");
+    const KeyframeAnimation* flame = p.layers().hotFlicker->animation("flicker");
     ASSERT_TRUE(flame);
     EXPECT_EQ(flame->values.size(), 721u);
     EXPECT_DOUBLE_EQ(flame->duration, 24);
     EXPECT_TRUE(flame->repeatForever);
-    EXPECT_EQ(flame->beginTime, p.flickerEpoch);
+    EXPECT_EQ(flame->beginTime, p.layers().flickerEpoch);
     const double first = flame->values[100];
 
     p.setFlicker(0.6); // same value: nothing
-    EXPECT_EQ(p.hotFlicker->animation("flicker")->values[100], first);
+    EXPECT_EQ(p.layers().hotFlicker->animation("flicker")->values[100], first);
     p.setFlicker(0.1);
-    EXPECT_NE(p.hotFlicker->animation("flicker")->values[100], first);
-    EXPECT_TRUE(p.haloWrap->animation("flicker-scale"));
-    EXPECT_FALSE(p.emberWrap->animation("flicker"));
+    EXPECT_NE(p.layers().hotFlicker->animation("flicker")->values[100], first);
+    EXPECT_TRUE(p.layers().haloWrap->animation("flicker-scale"));
+    EXPECT_FALSE(p.layers().emberWrap->animation("flicker"));
     p.teardown();
 }
 
@@ -321,16 +344,16 @@ TEST(Drawing, EmberAndBulbGlassOpacitiesFollowTheLight)
     Pendant& p = *rig.lamp;
     rig.run(3);
     p.render(rig.now);
-    EXPECT_FLOAT_EQ(p.ember->opacity, 0); // fully down
-    p.anchorY = 12 - 0.5 * p.extent();
+    EXPECT_FLOAT_EQ(p.layers().ember->opacity, 0); // fully down
+    p.physics().anchorY = 12 - 0.5 * p.extent();
     p.render(rig.now);
-    EXPECT_NEAR(p.ember->opacity, 0.95 * std::pow(0.5, 1.5), 1e-6);
+    EXPECT_NEAR(p.layers().ember->opacity, 0.95 * std::pow(0.5, 1.5), 1e-6);
 
-    p.litAmt = 0.5;
+    p.light().amount = 0.5;
     p.render(rig.now);
-    EXPECT_NEAR(p.glass->inner->opacity, 0.33, 0.005);
-    EXPECT_NEAR(p.glass->filOn->opacity, 0.66, 0.005);
-    EXPECT_NEAR(p.glass->filOff->opacity, 0.75, 1e-6);
+    EXPECT_NEAR(p.layers().glass->inner->opacity, 0.33, 0.005);
+    EXPECT_NEAR(p.layers().glass->filOn->opacity, 0.66, 0.005);
+    EXPECT_NEAR(p.layers().glass->filOff->opacity, 0.75, 1e-6);
 }
 
 TEST(Drawing, DrawingNeverChangesThePhysics)
@@ -339,17 +362,18 @@ TEST(Drawing, DrawingNeverChangesThePhysics)
     rig.run(0.4);
     Pendant& p = *rig.lamp;
     const std::vector<Pendant::Pt> before = p.particles();
-    const double a = p.anchorY, v = p.anchorV, tw = p.twist, lm = p.lastMotion, l = p.litAmt;
+    const double a = p.physics().anchorY, v = p.physics().anchorV, tw = p.physics().twist,
+                 lm = p.physics().lastMotion, l = p.light().amount;
     p.render(rig.now + 3);
     for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(p.particles()[i].p, before[i].p);
         EXPECT_EQ(p.particles()[i].q, before[i].q);
     }
-    EXPECT_EQ(p.anchorY, a);
-    EXPECT_EQ(p.anchorV, v);
-    EXPECT_EQ(p.twist, tw);
-    EXPECT_EQ(p.lastMotion, lm);
-    EXPECT_EQ(p.litAmt, l);
+    EXPECT_EQ(p.physics().anchorY, a);
+    EXPECT_EQ(p.physics().anchorV, v);
+    EXPECT_EQ(p.physics().twist, tw);
+    EXPECT_EQ(p.physics().lastMotion, lm);
+    EXPECT_EQ(p.light().amount, l);
 }
 
 TEST(Drawing, GourdletIgnitionSputtersBetweenHalfAndFullThenSettles)
@@ -359,13 +383,13 @@ TEST(Drawing, GourdletIgnitionSputtersBetweenHalfAndFullThenSettles)
     rig.run(1);
     p.setLit(true, false);
     for (double s = 0; s < 0.9; s += 0.01) {
-        p.render(p.igniteT + s);
-        EXPECT_GE(p.hotIgnite->opacity, 0.45f - 1e-6f);
-        EXPECT_LE(p.hotIgnite->opacity, 1.0f);
-        EXPECT_EQ(p.hotIgnite->opacity, p.haloIgnite->opacity);
+        p.render(p.light().igniteT + s);
+        EXPECT_GE(p.layers().hotIgnite->opacity, 0.45f - 1e-6f);
+        EXPECT_LE(p.layers().hotIgnite->opacity, 1.0f);
+        EXPECT_EQ(p.layers().hotIgnite->opacity, p.layers().haloIgnite->opacity);
     }
-    p.render(p.igniteT + 0.9);
-    EXPECT_EQ(p.hotIgnite->opacity, 1.0f);
+    p.render(p.light().igniteT + 0.9);
+    EXPECT_EQ(p.layers().hotIgnite->opacity, 1.0f);
     p.teardown();
 }
 
@@ -401,15 +425,15 @@ TEST(Drawing, GourdletShowsItsFirstFrameOnceItArrives)
 {
     Rig rig(lookOf(PendantLook::Kind::gourdlet), true);
     Pendant& p = *rig.lamp;
-    EXPECT_TRUE(p.bodyLayers[0]->contents.isNull());
+    EXPECT_TRUE(p.layers().bodyLayers[0]->contents.isNull());
     QElapsedTimer wait;
     wait.start();
-    while (!p.sprites->frames[20] && wait.elapsed() < 60000)
+    while (!p.sprites()->frames[20] && wait.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(p.sprites->frames[20]);
+    ASSERT_TRUE(p.sprites()->frames[20]);
     EXPECT_GE(rig.wakes, 1);
     rig.run(0.2);
-    EXPECT_FALSE(p.bodyLayers[0]->contents.isNull());
-    EXPECT_EQ(p.bodyLayers[0]->contents.size(), p.sprites->frames[20]->unlit.size());
+    EXPECT_FALSE(p.layers().bodyLayers[0]->contents.isNull());
+    EXPECT_EQ(p.layers().bodyLayers[0]->contents.size(), p.sprites()->frames[20]->unlit.size());
     p.teardown();
 }

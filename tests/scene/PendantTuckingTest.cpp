@@ -5,11 +5,9 @@
 
 #include "art/WorkPool.h"
 #include "art/fixtures/FixtureArt.h"
-#include "scene/systemui/SystemUI.h"
+#include "scene/OfflineSurroundings.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
 
 #include <memory>
 #include <random>
@@ -24,16 +22,21 @@ const Vec2 far(-500, -500);
 const Vec2 hook(anchorX, topY + 2);
 
 struct Lamp {
-    double now = 50;
+    std::shared_ptr<OfflineSurroundings> world;
+    double& now;
     std::unique_ptr<Pendant> lamp;
     std::vector<bool> visibility;
 
-    explicit Lamp(bool tucked, bool autoHide = true)
+    explicit Lamp(bool tucked, bool autoHide = true,
+                  std::shared_ptr<OfflineSurroundings> in = std::make_shared<OfflineSurroundings>())
+        : world(std::move(in))
+        , now(world->time)
     {
+        now = 50;
         PendantLook look;
         look.kind = PendantLook::Kind::bulb;
-        lamp = std::make_unique<Pendant>(look, QSizeF(400, 300), anchorX, topY, false, false,
-                                         tucked, 1.0, [this] { return now; });
+        lamp = std::make_unique<Pendant>(world, look, QSizeF(400, 300), anchorX, topY, false, false,
+                                         tucked, 1.0);
         lamp->soundOn = false;
         lamp->setAutoHide(autoHide);
         lamp->onVisibility = [this](bool hidden) { visibility.push_back(hidden); };
@@ -47,42 +50,13 @@ struct Lamp {
     }
 };
 
-// System panels come from a window list of the test's own.
+// System panels are put up in a world of the test's own.
 class PanelsOverLamps : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SystemUI::updateBar();
-        SystemUI::setWindowSource([this] { return windows; }, [this] { return clock; });
-    }
-    void TearDown() override { SystemUI::setWindowSource(nullptr, nullptr); }
-    void show(int x, int y, int w, int h)
-    {
-        WindowRecord menu;
-        menu.id = 77;
-        menu.x = x;
-        menu.y = y;
-        menu.width = w;
-        menu.height = h;
-        menu.type = WindowType::PopupMenu;
-        menu.overrideRedirect = true;
-        windows = {menu};
-        poll();
-    }
-    void clear()
-    {
-        windows.clear();
-        poll();
-    }
-    void poll()
-    {
-        clock += 0.1;
-        SystemUI::refreshNow();
-        QCoreApplication::processEvents();
-    }
+    void show(int x, int y, int w, int h) { world->showPanels({QRectF(x, y, w, h)}); }
+    void clear() { world->showPanels({}); }
 
-    std::vector<WindowRecord> windows;
-    double clock = 0;
+    std::shared_ptr<OfflineSurroundings> world = std::make_shared<OfflineSurroundings>();
 };
 
 } // namespace
@@ -94,9 +68,9 @@ TEST(PendantTucking, AutoHideTucksAwayHideDelayAfterThePointerWasLastNear)
     const double near = l.now;
     l.run(3);
     ASSERT_FALSE(l.lamp->hidden());
-    ASSERT_TRUE(l.lamp->resting);
+    ASSERT_TRUE(l.lamp->tucking().resting());
     EXPECT_DOUBLE_EQ(l.lamp->nextDeadline().value_or(-1), near + 5);
-    EXPECT_DOUBLE_EQ(l.lamp->lastNear, near);
+    EXPECT_DOUBLE_EQ(l.lamp->tucking().lastNear(), near);
 
     while (l.now + 0.05 <= near + 5 + 1e-9)
         l.run(0.05);
@@ -116,7 +90,7 @@ TEST(PendantTucking, HoverDwellOfHalfASecondBringsATuckedLampDown)
 {
     Lamp l(true);
     l.run(2);
-    ASSERT_TRUE(l.lamp->resting);
+    ASSERT_TRUE(l.lamp->tucking().resting());
     EXPECT_TRUE(l.lamp->attentionZone().contains(hook.point()));
 
     l.run(0.5, hook);
@@ -124,7 +98,7 @@ TEST(PendantTucking, HoverDwellOfHalfASecondBringsATuckedLampDown)
     l.run(0.1, hook);
     EXPECT_FALSE(l.lamp->hidden());
     EXPECT_EQ(l.visibility, std::vector<bool>{false});
-    EXPECT_FALSE(l.lamp->resting) << "coming down clears the rest";
+    EXPECT_FALSE(l.lamp->tucking().resting()) << "coming down clears the rest";
 }
 
 TEST(PendantTucking, WanderingMoreThanThreePointsRestartsTheDwell)
@@ -166,13 +140,13 @@ TEST(PendantTucking, StepAsideTucksAwayFromClicksMoreThanSixPointsOutside)
 
 TEST_F(PanelsOverLamps, APanelOverTheLampTucksItAndKeepsItUpUntilItLeaves)
 {
-    Lamp l(false, false);
+    Lamp l(false, false, world);
     l.lamp->windowOrigin = Vec2(300, -12);
     l.run(3);
     show(450, 20, 150, 200); // over the lamp (x 300 + 200 +- 30)
     l.run(0.05);
     EXPECT_TRUE(l.lamp->hidden());
-    EXPECT_TRUE(l.lamp->suppressed);
+    EXPECT_TRUE(l.lamp->tucking().suppressed());
 
     l.run(2, hook);
     EXPECT_TRUE(l.lamp->hidden()) << "no dwell while the panel is there";
@@ -181,7 +155,7 @@ TEST_F(PanelsOverLamps, APanelOverTheLampTucksItAndKeepsItUpUntilItLeaves)
 
     clear();
     l.run(0.05, far);
-    EXPECT_FALSE(l.lamp->suppressed);
+    EXPECT_FALSE(l.lamp->tucking().suppressed());
     EXPECT_TRUE(l.lamp->hidden()) << "stays up until asked down";
     l.run(0.7, hook);
     EXPECT_FALSE(l.lamp->hidden());
@@ -189,22 +163,14 @@ TEST_F(PanelsOverLamps, APanelOverTheLampTucksItAndKeepsItUpUntilItLeaves)
 
 TEST_F(PanelsOverLamps, APanelFoundAtTheEndOfTheDwellKeepsTheLampUp)
 {
-    Lamp l(true);
+    Lamp l(true, true, world);
     l.lamp->windowOrigin = Vec2(300, -12);
     l.run(2);
     // A panel that opened since the last poll: only the fresh poll at the dwell's end sees it.
-    WindowRecord menu;
-    menu.id = 78;
-    menu.x = 490;
-    menu.y = 0;
-    menu.width = 100;
-    menu.height = 100;
-    menu.type = WindowType::PopupMenu;
-    menu.overrideRedirect = true;
-    windows = {menu};
+    world->panelsOnScreen = {QRectF(490, 0, 100, 100)};
     l.run(0.7, hook);
     EXPECT_TRUE(l.lamp->hidden());
-    EXPECT_TRUE(l.lamp->suppressed);
+    EXPECT_TRUE(l.lamp->tucking().suppressed());
 }
 
 TEST(PendantResting, ALampRestsThoughItsFrameTimesJitter)
@@ -213,18 +179,19 @@ TEST(PendantResting, ALampRestsThoughItsFrameTimesJitter)
     for (auto kind : {PendantLook::Kind::bulb, PendantLook::Kind::handle}) {
         PendantLook look;
         look.kind = kind;
-        double now = 50;
-        Pendant p(look, QSizeF(400, 300), anchorX, topY, false, false, false, 1.0,
-                  [&] { return now; });
+        auto world = std::make_shared<OfflineSurroundings>();
+        double& now = world->time;
+        now = 50;
+        Pendant p(world, look, QSizeF(400, 300), anchorX, topY, false, false, false, 1.0);
         p.soundOn = false;
         p.setAutoHide(false);
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> jitter(-0.003, 0.003);
-        for (int i = 0; i < 60 * 15 && !p.resting; ++i) {
+        for (int i = 0; i < 60 * 15 && !p.tucking().resting(); ++i) {
             const double dt = 1.0 / 60 + jitter(rng);
             now += dt;
             p.step(dt, now, far, Vec2());
         }
-        EXPECT_TRUE(p.resting) << int(kind);
+        EXPECT_TRUE(p.tucking().resting()) << int(kind);
     }
 }

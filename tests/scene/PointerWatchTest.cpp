@@ -2,7 +2,8 @@
 // starting and stopping with the views, and what serving a pointer position does to sleeping,
 // hovered and dragged views.
 #include "scene/PointerWatch.h"
-#include "scene/Overlay.h"
+#include "FakeScene.h"
+#include "scene/OfflineSurroundings.h"
 #include "scene/OverlayPanel.h"
 #include "scene/SceneView.h"
 
@@ -17,36 +18,24 @@
 
 namespace {
 
-struct ZoneScene : OverlayScene {
-    Layer::Ptr tree = Layer::make();
-    bool idle = true;
-    QRectF zone = QRectF(0, 0, 100, 60);
-    QRectF grab = QRectF(40, 10, 20, 20);
-    int steps = 0;
+// The lamps of one test share a world: its pointer is what the watcher looks at.
+std::shared_ptr<OfflineSurroundings> sharedWorld;
 
-    const Layer::Ptr& root() const override { return tree; }
-    void step(double, double, Vec2, Vec2) override { ++steps; }
-    bool wantsMouse(Vec2 p) override { return grab.contains(p.point()); }
-    void mouseDown(Vec2) override {}
-    void mouseDragged(Vec2) override {}
-    void mouseUp(Vec2) override {}
-    std::unique_ptr<QMenu> contextMenu(Vec2) override { return nullptr; }
-    bool isIdle() const override { return idle; }
-    QRectF attentionZone() const override { return zone; }
-    std::optional<double> nextDeadline() const override { return std::nullopt; }
-    bool takeRedraw() override { return false; }
-    const char* typeName() const override { return "ZoneScene"; }
-};
-
+// Idle, with an attention zone and a spot where it wants the pointer.
 struct Lamp {
-    double now = 50;
-    std::shared_ptr<ZoneScene> scene = std::make_shared<ZoneScene>();
+    std::shared_ptr<OfflineSurroundings> world = sharedWorld;
+    double& now = world->time;
+    std::shared_ptr<FakeScene> scene = std::make_shared<FakeScene>(world);
     OverlayPanel panel{QRectF(300, 0, 200, 150)};
     SceneView* view;
 
     Lamp()
     {
-        view = new SceneView(scene, &panel, [this] { return now; });
+        now = 50;
+        scene->idle = true;
+        scene->zone = QRectF(0, 0, 100, 60);
+        scene->spot = QRectF(40, 10, 20, 20);
+        view = new SceneView(scene, &panel);
         view->setGeometry(0, 0, 200, 150);
         panel.show();
     }
@@ -55,7 +44,7 @@ struct Lamp {
     // Lets the view fall asleep with the pointer far away.
     void sleep()
     {
-        fakePointer = at(180, 140);
+        world->pointerAt = at(180, 140);
         now += 0.016;
         view->tick();
         ASSERT_TRUE(view->isSleeping());
@@ -64,8 +53,12 @@ struct Lamp {
 
 class PointerWatchPoll : public testing::Test {
 protected:
-    void SetUp() override { PointerWatch::setPrecise(false); }
-    void TearDown() override { fakePointer.reset(); }
+    void SetUp() override
+    {
+        sharedWorld = std::make_shared<OfflineSurroundings>();
+        PointerWatch::setPrecise(false);
+    }
+    void TearDown() override { sharedWorld.reset(); }
 };
 
 } // namespace
@@ -73,7 +66,7 @@ protected:
 TEST_F(PointerWatchPoll, StillPointerSlowsThePollAfterThirtyTwoLooksAndAMoveSpeedsItUp)
 {
     Lamp lamp;
-    fakePointer = lamp.at(190, 145);
+    lamp.world->pointerAt = lamp.at(190, 145);
     PointerWatch::pollNow(); // the first look sees a new position
     ASSERT_EQ(PointerWatch::mode(), PointerWatch::Mode::fastPoll);
     EXPECT_EQ(PointerWatch::pollInterval(), 125);
@@ -89,7 +82,7 @@ TEST_F(PointerWatchPoll, StillPointerSlowsThePollAfterThirtyTwoLooksAndAMoveSpee
         PointerWatch::pollNow();
     EXPECT_EQ(PointerWatch::pollInterval(), 250);
 
-    fakePointer = *fakePointer + QPointF(0.5, 0);
+    lamp.world->pointerAt += QPointF(0.5, 0);
     PointerWatch::pollNow();
     EXPECT_EQ(PointerWatch::pollInterval(), 125) << "the first move speeds the poll up at once";
 
@@ -125,7 +118,7 @@ TEST_F(PointerWatchPoll, SleepingViewWakesOnlyInsideItsAttentionZone)
     lamp.sleep();
     const bool ignoring = lamp.view->ignoresMouse();
 
-    fakePointer = lamp.at(150, 100); // outside the zone, on nothing the lamp wants
+    lamp.world->pointerAt = lamp.at(150, 100); // outside the zone, on nothing the lamp wants
     PointerWatch::pollNow();
     EXPECT_TRUE(lamp.view->isSleeping());
     EXPECT_EQ(lamp.view->ignoresMouse(), ignoring);

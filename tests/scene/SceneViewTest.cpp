@@ -1,8 +1,10 @@
 // The frame loop's rules with an injected clock: time-step clamp, pointer velocity,
 // click-through, the idle rate, sleep with its deadline and the profiling line.
 #include "scene/SceneView.h"
-#include "scene/Overlay.h"
+#include "FakeScene.h"
+#include "scene/OfflineSurroundings.h"
 #include "scene/OverlayPanel.h"
+#include "scene/Profile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,47 +19,22 @@
 
 namespace {
 
-struct FakeScene : OverlayScene {
-    Layer::Ptr tree = Layer::make();
-    std::vector<double> dts;
-    std::vector<Vec2> mice;
-    bool idle = false;
-    bool wants = false;
-    QRectF zone;
-    std::optional<double> due;
-
-    const Layer::Ptr& root() const override { return tree; }
-    void step(double dt, double, Vec2 mouse, Vec2) override
-    {
-        dts.push_back(dt);
-        mice.push_back(mouse);
-    }
-    bool wantsMouse(Vec2) override { return wants; }
-    void mouseDown(Vec2) override {}
-    void mouseDragged(Vec2) override {}
-    void mouseUp(Vec2) override {}
-    std::unique_ptr<QMenu> contextMenu(Vec2) override { return nullptr; }
-    bool isIdle() const override { return idle; }
-    QRectF attentionZone() const override { return zone; }
-    std::optional<double> nextDeadline() const override { return due; }
-    bool takeRedraw() override { return false; }
-    const char* typeName() const override { return "FakeScene"; }
-};
-
 struct Loop {
-    double now = 100;
-    std::shared_ptr<FakeScene> scene = std::make_shared<FakeScene>();
+    std::shared_ptr<OfflineSurroundings> world = std::make_shared<OfflineSurroundings>();
+    double& now = world->time;
+    QPointF& pointer = world->pointerAt;
+    std::shared_ptr<FakeScene> scene = std::make_shared<FakeScene>(world);
     OverlayPanel panel{QRectF(200, 0, 300, 200)};
     SceneView* view;
 
     Loop()
     {
-        view = new SceneView(scene, &panel, [this] { return now; });
+        now = 100;
+        pointer = QPointF(250, 50);
+        view = new SceneView(scene, &panel);
         view->setGeometry(0, 0, 300, 200);
         panel.show();
-        fakePointer = QPointF(250, 50);
     }
-    ~Loop() { fakePointer.reset(); }
     void tickAfter(double seconds)
     {
         now += seconds;
@@ -80,21 +57,20 @@ TEST(FrameLoop, TimeStepIsClampedBetweenAQuarterMillisecondAndFiftyMilliseconds)
     EXPECT_NEAR(loop.scene->dts[2], 0.016, 1e-9);
 }
 
-TEST(FrameLoop, FakePointerIsWhatTheSceneSees)
+TEST(FrameLoop, ThePointerOfTheScenesWorldIsWhatTheSceneSees)
 {
     Loop loop;
     const QPointF origin = loop.view->mapToGlobal(QPointF(0, 0));
-    fakePointer = origin + QPointF(12.5, 7);
+    loop.pointer = origin + QPointF(12.5, 7);
     loop.tickAfter(0.016);
     EXPECT_EQ(loop.scene->mice.back(), Vec2(12.5, 7));
-    EXPECT_EQ(pointerLocation(), *fakePointer);
 }
 
 TEST(FrameLoop, PointerVelocityIsSmoothedAndSkipsTheFirstFrameAfterSleep)
 {
     Loop loop;
     loop.tickAfter(0.02);
-    fakePointer = *fakePointer + QPointF(2, 0);
+    loop.pointer += QPointF(2, 0);
     loop.tickAfter(0.02); // 100 points per second, half taken
     EXPECT_NEAR(loop.view->pointerVelocity().x, 50, 1e-9);
 
@@ -103,7 +79,7 @@ TEST(FrameLoop, PointerVelocityIsSmoothedAndSkipsTheFirstFrameAfterSleep)
     ASSERT_TRUE(loop.view->isSleeping());
     const Vec2 before = loop.view->pointerVelocity();
     loop.view->wake();
-    fakePointer = *fakePointer + QPointF(40, 0);
+    loop.pointer += QPointF(40, 0);
     loop.tickAfter(0.02);
     EXPECT_EQ(loop.view->pointerVelocity(), before);
 }
@@ -112,10 +88,10 @@ TEST(FrameLoop, ClickThroughFollowsTheSceneExceptWhileDragging)
 {
     Loop loop;
     EXPECT_TRUE(loop.panel.ignoresMouseEvents());
-    loop.scene->wants = true;
+    loop.scene->wantsAll = true;
     loop.tickAfter(0.016);
     EXPECT_FALSE(loop.panel.ignoresMouseEvents());
-    loop.scene->wants = false;
+    loop.scene->wantsAll = false;
     loop.tickAfter(0.016);
     EXPECT_TRUE(loop.panel.ignoresMouseEvents());
 
@@ -134,7 +110,7 @@ TEST(FrameLoop, IdleSceneRunsAtTheIdleRateNearThePointerAndSleepsElsewhere)
     loop.scene->idle = true;
     const QPointF origin = loop.view->mapToGlobal(QPointF(0, 0));
     loop.scene->zone = QRectF(0, 0, 100, 100);
-    fakePointer = origin + QPointF(50, 50);
+    loop.pointer = origin + QPointF(50, 50);
     loop.tickAfter(0.016);
     EXPECT_TRUE(loop.view->isLowRate());
     EXPECT_EQ(loop.view->frameInterval(), 100);
@@ -142,7 +118,7 @@ TEST(FrameLoop, IdleSceneRunsAtTheIdleRateNearThePointerAndSleepsElsewhere)
 
     loop.view->wake();
     EXPECT_FALSE(loop.view->isLowRate());
-    fakePointer = origin + QPointF(250, 150);
+    loop.pointer = origin + QPointF(250, 150);
     loop.tickAfter(0.016);
     EXPECT_TRUE(loop.view->isSleeping());
     EXPECT_FALSE(loop.view->deadlineInterval()); // no deadline: sleeps until woken
@@ -229,7 +205,7 @@ void capture(QtMsgType, const QMessageLogContext&, const QString& msg)
 TEST(FrameLoop, ProfilingLogsFrameStatisticsEveryTwoSeconds)
 {
     qputenv("GH_PROFILE", "1");
-    ASSERT_TRUE(SceneView::profiling());
+    ASSERT_TRUE(Profile::on());
     Loop loop;
     captured.clear();
     qInstallMessageHandler(capture);

@@ -1,6 +1,7 @@
 // A real lamp in its own window on the private desktop, with the pointer driven by xdotool.
 #pragma once
 
+#include "scene/DesktopSurroundings.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
 #include "scene/PointerWatch.h"
@@ -58,12 +59,14 @@ struct DesktopLamp {
     std::shared_ptr<Pendant> pendant;
     std::unique_ptr<OverlayController> window;
 
-    explicit DesktopLamp(bool tucked)
+    explicit DesktopLamp(bool tucked,
+                         std::shared_ptr<Surroundings> world = DesktopSurroundings::shared())
     {
         PendantLook look;
         look.kind = PendantLook::Kind::bulb;
         const QRectF frame(left, top, 300, 400);
-        pendant = std::make_shared<Pendant>(look, frame.size(), anchorX, 12, false, false, tucked);
+        pendant = std::make_shared<Pendant>(std::move(world), look, frame.size(), anchorX, 12,
+                                            false, false, tucked);
         pendant->windowOrigin = Vec2(left, top);
         pendant->soundOn = false;
         pendant->setAutoHide(false);
@@ -86,7 +89,7 @@ struct DesktopLamp {
     // Down and hanging nearly still (on a busy machine it may take long to rest).
     bool hanging() const
     {
-        return !pendant->hidden() && std::abs(pendant->anchorY - 12) < 0.1 &&
-               pendant->lastMotion < 0.02;
+        return !pendant->hidden() && std::abs(pendant->physics().anchorY - 12) < 0.1 &&
+               pendant->physics().lastMotion < 0.02;
     }
 };

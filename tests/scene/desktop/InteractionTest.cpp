@@ -36,7 +36,10 @@ protected:
     }
     void TearDown() override { xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); }
 
-    double bodyX() const { return lamp->pendant->particles()[size_t(lamp->pendant->bodyI)].p.x; }
+    double bodyX() const
+    {
+        return lamp->pendant->particles()[size_t(lamp->pendant->physics().bodyI)].p.x;
+    }
 
     XcbTestConnection x;
     std::optional<XcbTestWindow> pad;
@@ -49,7 +52,7 @@ protected:
 TEST_F(LampInHand, DraggedSidewaysAndLetGoItSwingsBackAndForth)
 {
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    ASSERT_TRUE(runUntil([&] { return lamp->pendant->dragI >= 0; }, 1000));
+    ASSERT_TRUE(runUntil([&] { return lamp->pendant->physics().dragI >= 0; }, 1000));
     for (int i = 0; i < 8; ++i) {
         pointerBy(5, 0);
         runFor(16);
@@ -57,7 +60,7 @@ TEST_F(LampInHand, DraggedSidewaysAndLetGoItSwingsBackAndForth)
     runFor(100);
     EXPECT_GT(bodyX() - DesktopLamp::anchorX, 20) << "the bulb follows the pointer";
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    ASSERT_TRUE(runUntil([&] { return lamp->pendant->dragI < 0; }, 1000));
+    ASSERT_TRUE(runUntil([&] { return lamp->pendant->physics().dragI < 0; }, 1000));
 
     // Let go to the right of its rest, it swings through the middle to the left.
     double leftMost = 1e9;
@@ -75,7 +78,7 @@ TEST_F(LampInHand, DraggedSidewaysAndLetGoItSwingsBackAndForth)
 TEST_F(LampInHand, PulledDownPastItsCordItSwitchesAndReportsOnceAtRelease)
 {
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    ASSERT_TRUE(runUntil([&] { return lamp->pendant->dragI >= 0; }, 1000));
+    ASSERT_TRUE(runUntil([&] { return lamp->pendant->physics().dragI >= 0; }, 1000));
     for (int i = 0; i < 6; ++i) {
         pointerBy(0, 3);
         runFor(30);

@@ -1,7 +1,9 @@
 // The lamp window on a real X server: placed above the screen's top edge without the window
 // manager, translucent, mapped through every click-through change, clicks beside the lamp
 // falling through to the window below, and, with no compositor, shaped to the lamp.
+#include "../FakeScene.h"
 #include "platform/x11/OverlayShape.h"
+#include "scene/DesktopSurroundings.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
 
@@ -42,24 +44,11 @@ void click(QPoint p)
               0);
 }
 
-// A scene that wants the pointer only inside `spot` and counts the presses it gets.
-struct SpotScene : OverlayScene {
-    Layer::Ptr tree = Layer::make();
-    QRectF spot;
-    int presses = 0;
-    const Layer::Ptr& root() const override { return tree; }
-    void step(double, double, Vec2, Vec2) override {}
-    bool wantsMouse(Vec2 p) override { return spot.contains(p.point()); }
-    void mouseDown(Vec2) override { ++presses; }
-    void mouseDragged(Vec2) override {}
-    void mouseUp(Vec2) override {}
-    std::unique_ptr<QMenu> contextMenu(Vec2) override { return nullptr; }
-    bool isIdle() const override { return false; }
-    QRectF attentionZone() const override { return {}; }
-    std::optional<double> nextDeadline() const override { return std::nullopt; }
-    bool takeRedraw() override { return false; }
-    const char* typeName() const override { return "SpotScene"; }
-};
+// A scene on the real desktop that wants the pointer only inside its spot.
+std::shared_ptr<FakeScene> spotScene()
+{
+    return std::make_shared<FakeScene>(DesktopSurroundings::shared());
+}
 
 struct Below : QWidget {
     int presses = 0;
@@ -80,7 +69,7 @@ int depthOf(uint32_t window)
 
 TEST(OverlayPanelDesktop, BypassesTheWindowManagerAboveTheScreenAndStaysMapped)
 {
-    auto scene = std::make_shared<SpotScene>();
+    auto scene = spotScene();
     OverlayController window(scene, QRectF(600, -12, 300, 200));
     const uint32_t id = uint32_t(window.panel()->winId());
     ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(id); }));
@@ -110,7 +99,7 @@ TEST(OverlayPanelDesktop, ClicksBesideTheLampFallThroughAndClicksOnItArrive)
     ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(uint32_t(below.winId())); }));
     waitFor([] { return false; }, 300); // the window manager places and maps its frame
 
-    auto scene = std::make_shared<SpotScene>();
+    auto scene = spotScene();
     scene->spot = QRectF(100, 100, 60, 60);
     OverlayController window(scene, QRectF(550, 250, 300, 300));
     ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(uint32_t(window.panel()->winId())); }));
@@ -136,7 +125,8 @@ TEST(OverlayPanelDesktop, ShapedToTheLampWithoutACompositor_Child)
     ASSERT_FALSE(OverlayShape::compositorRunning());
     PendantLook look;
     look.kind = PendantLook::Kind::bulb;
-    auto lamp = std::make_shared<Pendant>(look, QSizeF(300, 250), 150, 12, true, false, false, 1.0);
+    auto lamp = std::make_shared<Pendant>(DesktopSurroundings::shared(), look, QSizeF(300, 250),
+                                          150, 12, true, false, false, 1.0);
     lamp->setAutoHide(false);
     OverlayController window(lamp, QRectF(400, -12, 300, 250));
     const uint32_t id = uint32_t(window.panel()->winId());
@@ -149,7 +139,7 @@ TEST(OverlayPanelDesktop, ShapedToTheLampWithoutACompositor)
 {
     ASSERT_TRUE(OverlayShape::compositorRunning()) << "the test desktop runs xcompmgr";
     {
-        auto scene = std::make_shared<SpotScene>();
+        auto scene = spotScene();
         OverlayController window(scene, QRectF(100, 100, 200, 200));
         const uint32_t id = uint32_t(window.panel()->winId());
         ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(id); }));

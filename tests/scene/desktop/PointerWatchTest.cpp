@@ -2,6 +2,8 @@
 // view through the X server's raw motion events, or through the poll while every lamp is
 // tucked away, and takes the clicks where the lamp wants them.
 #include "scene/PointerWatch.h"
+#include "../FakeScene.h"
+#include "scene/DesktopSurroundings.h"
 #include "scene/OverlayPanel.h"
 #include "scene/SceneView.h"
 
@@ -38,21 +40,14 @@ bool runUntil(Done done, int milliseconds = 3000)
 
 // Idle everywhere; its attention zone is the top half of the view, and it wants the mouse on
 // a small spot inside it.
-struct HookScene : OverlayScene {
-    Layer::Ptr tree = Layer::make();
-    const Layer::Ptr& root() const override { return tree; }
-    void step(double, double, Vec2, Vec2) override {}
-    bool wantsMouse(Vec2 p) override { return QRectF(140, 20, 20, 20).contains(p.point()); }
-    void mouseDown(Vec2) override {}
-    void mouseDragged(Vec2) override {}
-    void mouseUp(Vec2) override {}
-    std::unique_ptr<QMenu> contextMenu(Vec2) override { return nullptr; }
-    bool isIdle() const override { return true; }
-    QRectF attentionZone() const override { return QRectF(0, 0, 300, 100); }
-    std::optional<double> nextDeadline() const override { return std::nullopt; }
-    bool takeRedraw() override { return false; }
-    const char* typeName() const override { return "HookScene"; }
-};
+std::shared_ptr<FakeScene> hookScene()
+{
+    auto scene = std::make_shared<FakeScene>(DesktopSurroundings::shared());
+    scene->idle = true;
+    scene->zone = QRectF(0, 0, 300, 100);
+    scene->spot = QRectF(140, 20, 20, 20);
+    return scene;
+}
 
 // A lamp window at (1000, 0), 300 x 200, whose view has fallen asleep with the pointer at
 // (1150, 500).
@@ -61,7 +56,7 @@ protected:
     void SetUp() override
     {
         pointerTo(1150, 500);
-        view = new SceneView(std::make_shared<HookScene>(), &panel);
+        view = new SceneView(hookScene(), &panel);
         view->setGeometry(0, 0, 300, 200);
         panel.show();
         ASSERT_TRUE(runUntil([&] { return view->isSleeping(); }));

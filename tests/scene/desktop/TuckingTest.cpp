@@ -1,6 +1,7 @@
 // Tucking away and coming down on the private desktop: a popup of another program makes a
 // shown lamp step aside within one poll, and resting the pointer on a tucked lamp's hook
-// brings it down (as the profile log tells), but not while a mouse button is held.
+// brings it down (as the profile log tells), but not while a mouse button is held; a pointer
+// that a self-test's script moves brings it down whatever the real mouse does.
 #include "InteractionRig.h"
 
 #include "../../platform/x11/desktop/XcbTestWindow.h"
@@ -64,16 +65,19 @@ TEST(TuckingDesktop, APopupOfAnotherProgramMakesTheLampStepAsideWithinOnePoll)
     ASSERT_TRUE(runUntil([&] { return panelAt(lampRect); }, 2000));
     EXPECT_LT(clock.elapsed(), 120 + 30 + 60) << "one poll of the fast detector";
     EXPECT_TRUE(runUntil([&] { return lamp.pendant->hidden(); }, 500));
-    EXPECT_TRUE(lamp.pendant->suppressed);
+    EXPECT_TRUE(lamp.pendant->tucking().suppressed());
 
     helper.kill();
     helper.waitForFinished();
-    EXPECT_TRUE(runUntil([&] { return !lamp.pendant->suppressed; }, 2000));
+    EXPECT_TRUE(runUntil([&] { return !lamp.pendant->tucking().suppressed(); }, 2000));
     EXPECT_TRUE(lamp.pendant->hidden()) << "stays tucked until brought down";
 }
 
 class HookHover : public testing::Test {
 protected:
+    // The world of the lamp.
+    virtual std::shared_ptr<Surroundings> world() { return DesktopSurroundings::shared(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(profiled);
@@ -90,7 +94,7 @@ protected:
         pad->map();
         x.sync();
         pointerTo(QPointF(300, 900));
-        lamp.emplace(true);
+        lamp.emplace(true, world());
         ASSERT_TRUE(runUntil([&] { return lamp->window->view()->isSleeping(); }, 8000));
         logged.clear();
         qInstallMessageHandler(capture);
@@ -139,4 +143,27 @@ TEST_F(HookHover, AHeldButtonOverTheHookNeverBringsItDown)
 
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     EXPECT_TRUE(runUntil([&] { return !lamp->pendant->hidden(); }, 1500));
+}
+
+// The lamp of a self-test, which moves a pointer of its own.
+class ScriptedHookHover : public HookHover {
+protected:
+    std::shared_ptr<Surroundings> world() override { return scripted; }
+
+    std::shared_ptr<ScriptedPointerDesktop> scripted = [] {
+        auto desktop = std::make_shared<ScriptedPointerDesktop>();
+        desktop->at = QPointF(300, 900);
+        return desktop;
+    }();
+};
+
+TEST_F(ScriptedHookHover, AScriptedPointerOnTheHookBringsTheLampDownWhateverTheMouseDoes)
+{
+    // The real pointer rests on the test's window beside the lamp, its button held down.
+    pointerTo(QPointF(1350, 250));
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    scripted->at = DesktopLamp::global(Vec2(DesktopLamp::anchorX, 12 + 3));
+    ASSERT_TRUE(runUntil([&] { return !lamp->pendant->hidden(); }, 3000))
+        << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("profile bulb: coming down")));
 }

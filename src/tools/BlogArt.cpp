@@ -48,13 +48,16 @@ int run(const QString& dir)
     write(variety(), QStringLiteral("variety"));
     write(cord(), QStringLiteral("cord"));
     write(fixtures(), QStringLiteral("fixtures"));
+    // The spectrogram shows the teaser's soundtrack, whose scripted scene is not built yet.
+    ToolOutput::fail(mode, QStringLiteral("spectrogram"),
+                     QStringLiteral("not built yet (the teaser soundtrack it shows is missing)"));
 
     if (qEnvironmentVariableIsSet("GH_BLOG_POSTER")) {
         const QImage image = poster(qEnvironmentVariable("GH_BLOG_POSTER"));
         if (!image.isNull())
             write(colour(image), QStringLiteral("colour"));
     }
-    return written ? 0 : 1;
+    return written ? 2 : 1;
 }
 
 QImage poster(const QString& path)

@@ -1,12 +1,11 @@
 // Speed of the pieces that sit in per-pixel loops and of the shadow and blur paths.
 #include "art/Canvas.h"
-#include "art/Dispatch.h"
 #include "art/Image.h"
 #include "art/Math.h"
 #include "art/Paths.h"
 #include "art/RNG.h"
+#include "dispatch/Dispatch.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -63,14 +62,3 @@ static void ShadowedFill(benchmark::State& state)
     }
 }
 BENCHMARK(ShadowedFill)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

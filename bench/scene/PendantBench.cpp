@@ -1,17 +1,16 @@
 // Costs of a lamp per frame: one step of each kind (physics and the layer update), the full
 // repaint of a swinging default Gourdlet at pixel scale 2, and the repaint of only its flicker
 // layers while it rests. Allocations are counted per step.
-#include "art/WorkPool.h"
+#include "dispatch/WorkPool.h"
 #include "scene/OfflineSurroundings.h"
 #include "scene/Pendant.h"
 #include "scene/layers/LayerRenderer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdlib>
@@ -192,18 +191,3 @@ BENCHMARK(BM_StepBulb);
 BENCHMARK(BM_StepHandle);
 BENCHMARK(BM_FullRepaintGourdlet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_FlickerRepaintGourdlet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-
-int main(int argc, char** argv)
-{
-    // Sprites are cached under a folder of the run's own, never the user's.
-    QTemporaryDir cache;
-    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    WorkPool::sprites().waitForIdle();
-    return 0;
-}

@@ -1,7 +1,7 @@
 // Hangs the three lamps in their overlay windows at the top of the screen for a while, so the
 // live scene can be watched or captured. Usage: dev_OverlayDemo [SECONDS]
-#include "art/WorkPool.h"
 #include "art/fixtures/BulbGeo.h"
+#include "dispatch/WorkPool.h"
 #include "scene/DesktopSurroundings.h"
 #include "scene/Overlay.h"
 #include "scene/OverlayController.h"

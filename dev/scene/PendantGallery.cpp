@@ -1,8 +1,8 @@
 // Writes PNG pictures of each kind of lamp, dark and lit, hanging still and swinging, drawn by
 // the layer renderer exactly as the overlay draws them. Usage: dev_PendantGallery OUTPUT-FOLDER
 #include "art/Image.h"
-#include "art/WorkPool.h"
 #include "art/gourdlet/GourdletSprites.h"
+#include "dispatch/WorkPool.h"
 #include "scene/OfflineSurroundings.h"
 #include "scene/Pendant.h"
 #include "scene/layers/LayerRenderer.h"

@@ -1,7 +1,7 @@
 #include "actions/Actions.h"
 
 #include "actions/SystemAudio.h"
-#include "art/Dispatch.h"
+#include "dispatch/Dispatch.h"
 #include "platform/desktop/ChildProcess.h"
 #include "platform/desktop/ColorScheme.h"
 #include "platform/desktop/DesktopEntry.h"

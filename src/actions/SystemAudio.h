@@ -17,7 +17,8 @@ std::optional<bool> isMuted();
 bool setMuted(bool muted, std::string* why = nullptr);
 
 // Calls `callback` on the main thread whenever the default output device or its mute state
-// changes, also across restarts of the sound server. Only the first call has an effect.
+// changes, also across restarts of the sound server. A later call replaces the callback; a null
+// one stops the calls. Main thread.
 void observe(std::function<void()> callback);
 
 } // namespace SystemAudio

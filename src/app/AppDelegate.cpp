@@ -4,6 +4,7 @@
 #include "actions/SystemAudio.h"
 #include "app/LampPlacement.h"
 #include "app/MenuBarIcon.h"
+#include "app/TopStrip.h"
 #include "app/Updates.h"
 #include "art/gourdlet/GourdletSprites.h"
 #include "model/L10n.h"
@@ -35,9 +36,6 @@ constexpr int rebuildDelayMs = 300;
 constexpr int pruneDelayMs = 20000;
 // The colour-scheme setting is read a little after it changed, once every writer is done.
 constexpr int schemeSettleMs = 150;
-// How long after a press on the top strip the tray menu may take to open, if it was a press on
-// our tray icon.
-constexpr int trayClickGraceMs = 150;
 
 // Calls `fn` with the configuration of lamp `id` in `s`.
 template <typename Settings, typename Fn>
@@ -463,27 +461,22 @@ void AppDelegate::menuBarClicked()
     QScreen* screen = menuBarScreen();
     if (!screen)
         return;
-    const QPointF pos = DesktopSurroundings::shared()->pointer();
-    const QRectF frame = screen->geometry();
-    const double y = pos.y() - frame.top();
-    const double mb = menuBarHeight(frame, screen->availableGeometry());
-    if (y > mb + 2)
+    TopStrip::Press press;
+    press.at = DesktopSurroundings::shared()->pointer();
+    press.screen = screen->geometry();
+    press.barHeight = menuBarHeight(press.screen, screen->availableGeometry());
+    for (auto& [id, lamp] : lamps)
+        press.lamps.push_back({lamp.window->panel()->geometry(), [pendant = lamp.pendant](Vec2 p) {
+                                   return pendant->wantsMouse(p);
+                               }});
+    press.menuOpen = QApplication::activePopupWidget() != nullptr;
+    const std::optional<Vec2> at = TopStrip::stepAsideFrom(press);
+    if (!at)
         return;
-    // A click on one of our own windows (a lamp, the tray menu) is not a click on the strip.
-    for (auto& [id, lamp] : lamps) {
-        const QPointF local = pos - lamp.window->panel()->geometry().topLeft();
-        if (lamp.window->panel()->geometry().contains(pos.toPoint()) &&
-            lamp.pendant->wantsMouse(Vec2{local.x(), local.y()}))
-            return;
-    }
-    if (QApplication::activePopupWidget())
-        return;
-    // The tray icon is drawn by the panel, so a press on it looks like any press on the strip;
-    // it is ours when our tray menu opens right after it. Decide a moment later.
-    const Vec2 at{pos.x() - frame.left(), y};
     const int opensBefore = statusMenuOpens;
-    QTimer::singleShot(trayClickGraceMs, this, [this, at, opensBefore] {
-        if (statusMenuOpens != opensBefore || QApplication::activePopupWidget())
+    QTimer::singleShot(TopStrip::trayGraceMs, this, [this, at = *at, opensBefore] {
+        if (!TopStrip::confirmed(statusMenuOpens != opensBefore,
+                                 QApplication::activePopupWidget() != nullptr))
             return;
         for (auto& [id, lamp] : lamps)
             lamp.pendant->stepAside(at);

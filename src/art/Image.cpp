@@ -2,7 +2,7 @@
 
 #include "art/Blur.h"
 #include "art/Canvas.h"
-#include "art/Dispatch.h"
+#include "dispatch/Dispatch.h"
 
 #include <QPainter>
 #include <QSaveFile>

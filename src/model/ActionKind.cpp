@@ -1,16 +1,8 @@
 #include "model/ActionKind.h"
 
-#include "model/L10n.h"
-
 namespace {
 
-struct Row {
-    const char* raw;
-    const char* zh;
-    const char* en;
-};
-
-constexpr Row rows[] = {
+constexpr OptionNames rows[] = {
     {"none", "不做任何事", "Nothing"},
     {"darkMode", "切换到深色模式", "Switch to Dark Mode"},
     {"lightMode", "切换到浅色模式", "Switch to Light Mode"},
@@ -30,11 +22,10 @@ std::optional<ActionKind> ActionKind::fromRawValue(const QString& raw)
 
 QString ActionKind::rawValue() const
 {
-    return QString::fromLatin1(rows[static_cast<int>(v)].raw);
+    return rows[static_cast<int>(v)].rawValue();
 }
 
 QString ActionKind::title() const
 {
-    const Row& row = rows[static_cast<int>(v)];
-    return L(QString::fromUtf8(row.zh), QString::fromUtf8(row.en));
+    return rows[static_cast<int>(v)].title();
 }

@@ -1,6 +1,15 @@
 #include "model/AppLanguage.h"
 
-#include "model/L10n.h"
+namespace {
+
+// "中文" and "English" name themselves in either language.
+constexpr OptionNames rows[] = {
+    {"system", "跟随系统", "System"},
+    {"zh", "中文", "中文"},
+    {"en", "English", "English"},
+};
+
+} // namespace
 
 std::optional<AppLanguage> AppLanguage::fromRawValue(const QString& raw)
 {
@@ -9,26 +18,10 @@ std::optional<AppLanguage> AppLanguage::fromRawValue(const QString& raw)
 
 QString AppLanguage::rawValue() const
 {
-    switch (v) {
-    case system:
-        return QStringLiteral("system");
-    case zh:
-        return QStringLiteral("zh");
-    case en:
-        return QStringLiteral("en");
-    }
-    return {};
+    return rows[static_cast<int>(v)].rawValue();
 }
 
 QString AppLanguage::title() const
 {
-    switch (v) {
-    case system:
-        return L("跟随系统", "System");
-    case zh:
-        return QStringLiteral("中文");
-    case en:
-        return QStringLiteral("English");
-    }
-    return {};
+    return rows[static_cast<int>(v)].title();
 }

@@ -1,16 +1,8 @@
 #include "model/CarveStyle.h"
 
-#include "model/L10n.h"
-
 namespace {
 
-struct Row {
-    const char* raw;
-    const char* zh;
-    const char* en;
-};
-
-constexpr Row rows[] = {
+constexpr OptionNames rows[] = {
     {"classic", "经典三角眼", "Classic"},
     {"spooky", "獠牙鬼脸", "Spooky"},
     {"cute", "圆眼笑脸", "Cute"},
@@ -26,11 +18,10 @@ std::optional<CarveStyle> CarveStyle::fromRawValue(const QString& raw)
 
 QString CarveStyle::rawValue() const
 {
-    return QString::fromLatin1(rows[static_cast<int>(v)].raw);
+    return rows[static_cast<int>(v)].rawValue();
 }
 
 QString CarveStyle::title() const
 {
-    const Row& row = rows[static_cast<int>(v)];
-    return L(QString::fromUtf8(row.zh), QString::fromUtf8(row.en));
+    return rows[static_cast<int>(v)].title();
 }

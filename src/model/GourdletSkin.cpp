@@ -1,16 +1,8 @@
 #include "model/GourdletSkin.h"
 
-#include "model/L10n.h"
-
 namespace {
 
-struct Row {
-    const char* raw;
-    const char* zh;
-    const char* en;
-};
-
-constexpr Row rows[] = {
+constexpr OptionNames rows[] = {
     {"orange", "经典橙", "Classic orange"},
     {"cinderella", "灰姑娘红", "Cinderella red"},
     {"ghost", "幽灵白", "Ghost white"},
@@ -26,11 +18,10 @@ std::optional<GourdletSkin> GourdletSkin::fromRawValue(const QString& raw)
 
 QString GourdletSkin::rawValue() const
 {
-    return QString::fromLatin1(rows[static_cast<int>(v)].raw);
+    return rows[static_cast<int>(v)].rawValue();
 }
 
 QString GourdletSkin::title() const
 {
-    const Row& row = rows[static_cast<int>(v)];
-    return L(QString::fromUtf8(row.zh), QString::fromUtf8(row.en));
+    return rows[static_cast<int>(v)].title();
 }

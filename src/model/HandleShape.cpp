@@ -1,16 +1,8 @@
 #include "model/HandleShape.h"
 
-#include "model/L10n.h"
-
 namespace {
 
-struct Row {
-    const char* raw;
-    const char* zh;
-    const char* en;
-};
-
-constexpr Row rows[] = {
+constexpr OptionNames rows[] = {
     {"ring", "圆环", "Ring"},
     {"toggle", "木棒横柄", "Toggle bar"},
     {"bell", "铃铛坠", "Bell pull"},
@@ -26,11 +18,10 @@ std::optional<HandleShape> HandleShape::fromRawValue(const QString& raw)
 
 QString HandleShape::rawValue() const
 {
-    return QString::fromLatin1(rows[static_cast<int>(v)].raw);
+    return rows[static_cast<int>(v)].rawValue();
 }
 
 QString HandleShape::title() const
 {
-    const Row& row = rows[static_cast<int>(v)];
-    return L(QString::fromUtf8(row.zh), QString::fromUtf8(row.en));
+    return rows[static_cast<int>(v)].title();
 }

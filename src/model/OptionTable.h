@@ -1,5 +1,6 @@
 // Shared plumbing of the settings' closed vocabularies (lamp ids, appearance options, action
-// kinds, languages, panes): lookup by stored name and hashing, so every one behaves alike.
+// kinds, languages, panes): their names and titles, lookup by stored name and hashing, so
+// every one behaves alike.
 #pragma once
 
 #include <QHashFunctions>
@@ -10,6 +11,18 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+
+// The stored name and the two titles of one case: an option's table row starts with them, in
+// the order of its cases.
+struct OptionNames {
+    const char* raw;
+    const char* zh;
+    const char* en;
+
+    QString rawValue() const { return QString::fromLatin1(raw); }
+    // The title in the interface language.
+    QString title() const;
+};
 
 // A class wrapping one closed enumeration, with its stored name as `rawValue()`.
 template <typename T>

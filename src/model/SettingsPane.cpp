@@ -1,21 +1,17 @@
 #include "model/SettingsPane.h"
 
-#include "model/L10n.h"
-
 namespace {
 
 struct Row {
-    const char* raw;
-    const char* zh;
-    const char* en;
+    OptionNames names;
     const char* icon;
 };
 
 constexpr Row rows[] = {
-    {"gourdlet", "Gourdlet灯", "Gourdlet", "flame"},
-    {"bulb", "灯泡", "Bulb", "lightbulb"},
-    {"handle", "拉手", "Pull handle", "hand.point.down"},
-    {"general", "通用", "General", "gearshape"},
+    {{"gourdlet", "Gourdlet灯", "Gourdlet"}, "flame"},
+    {{"bulb", "灯泡", "Bulb"}, "lightbulb"},
+    {{"handle", "拉手", "Pull handle"}, "hand.point.down"},
+    {{"general", "通用", "General"}, "gearshape"},
 };
 
 } // namespace
@@ -27,13 +23,12 @@ std::optional<SettingsPane> SettingsPane::fromRawValue(const QString& raw)
 
 QString SettingsPane::rawValue() const
 {
-    return QString::fromLatin1(rows[static_cast<int>(v)].raw);
+    return rows[static_cast<int>(v)].names.rawValue();
 }
 
 QString SettingsPane::title() const
 {
-    const Row& row = rows[static_cast<int>(v)];
-    return L(QString::fromUtf8(row.zh), QString::fromUtf8(row.en));
+    return rows[static_cast<int>(v)].names.title();
 }
 
 QString SettingsPane::icon() const

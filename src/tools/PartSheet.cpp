@@ -1,7 +1,7 @@
 #include "tools/PartSheet.h"
 
 #include "art/Canvas.h"
-#include "art/Dispatch.h"
+#include "dispatch/Dispatch.h"
 #include "art/Image.h"
 #include "art/fixtures/FixtureArt.h"
 #include "art/fixtures/HandleGeo.h"

@@ -1,5 +1,5 @@
-// Shared ground for the switch-action tests: stand-in programs on PATH, waiting for what a
-// detached program writes, and an environment put back after every test.
+// Shared ground for the switch-action tests: stand-in programs on PATH and an environment put
+// back after every test.
 #pragma once
 
 #include "actions/Actions.h"
@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -19,6 +18,10 @@
 #include <sys/wait.h>
 
 namespace ActionsTesting {
+
+using TestSupport::holdsFor;
+using TestSupport::runFor;
+using TestSupport::waitUntil;
 
 inline QString writeScript(const QString& path, const QByteArray& body)
 {
@@ -35,21 +38,6 @@ inline QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Spins the event loop until `done` holds or five seconds pass.
-template <class Done>
-bool eventually(Done done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 // Running, as opposed to gone or a zombie waiting for whoever adopted it.

@@ -79,7 +79,7 @@ TEST_F(Appearance, AlreadyInTheTargetSchemeWritesNothingButRunsTheShortcut)
     act.shortcutOn = "on";
     switchLamp(act, true);
     EXPECT_EQ(keyfileInode(), before);
-    EXPECT_TRUE(eventually([&] { return readFile(shortcutLog) == "on\n"; }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(shortcutLog) == "on\n"; }));
 
     switchLamp(act, false);
     EXPECT_NE(keyfileInode(), before);
@@ -100,7 +100,7 @@ TEST_F(Appearance, AFailedSwitchIsLoggedAndReportedOnTheMainThread)
 
     testing::internal::CaptureStderr();
     Actions::perform(action(ActionKind::darkMode), true, "gourdlet");
-    const bool reported = eventually([&] { return !reports.empty(); });
+    const bool reported = waitUntil([&] { return !reports.empty(); });
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(reported);
     EXPECT_EQ(reports, std::vector<bool>{false});
@@ -137,7 +137,7 @@ TEST_F(Appearance, ALampsStepIsPendingUntilItHasFinishedOrFailed)
         Actions::waitForQueue();
         // Ended on the worker, but the lamp's step counts until that is told on the main thread.
         EXPECT_TRUE(Actions::stepPending("gourdlet"));
-        EXPECT_TRUE(eventually([&] { return !Actions::stepPending("gourdlet"); }));
+        EXPECT_TRUE(waitUntil([&] { return !Actions::stepPending("gourdlet"); }));
         QCoreApplication::processEvents();
         testing::internal::GetCapturedStderr();
         // The first failure comes while the second switch is still being written.
@@ -176,7 +176,7 @@ TEST_F(Appearance, ADesktopWithoutColourSchemeReportsTrue)
             // Light is what such a desktop reads as: switching to light needs nothing.
             Actions::perform(action(ActionKind::lightMode), true, "bulb");
             Actions::perform(action(ActionKind::darkMode), true, "gourdlet");
-            if (!eventually([&] { return report.has_value(); }))
+            if (!waitUntil([&] { return report.has_value(); }))
                 std::exit(11);
             QThread::msleep(100);
             QCoreApplication::processEvents();

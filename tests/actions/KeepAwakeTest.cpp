@@ -51,7 +51,7 @@ protected:
     // The stand-in writes its record after it was started: wait for it.
     bool startedCount(int n) const
     {
-        return eventually([&] { return started().size() == n; });
+        return waitUntil([&] { return started().size() == n; });
     }
 
     const LampAction keepAwake = action(ActionKind::keepAwake);
@@ -114,7 +114,7 @@ TEST_F(KeepAwake, AHoldThatEndedIsNotCountedAsHeld)
     ASSERT_TRUE(startedCount(1));
     kill(pid_t(started()[0]), SIGKILL);
     // Noticed and reaped on its own, before anyone asks.
-    EXPECT_TRUE(eventually([] { return noChildrenLeft(); }));
+    EXPECT_TRUE(waitUntil([] { return noChildrenLeft(); }));
 
     Actions::perform(keepAwake, true, "handle");
     ASSERT_TRUE(startedCount(2));
@@ -128,7 +128,7 @@ TEST_F(KeepAwake, AnInhibitorThatFailsAtOnceIsTriedAgainOnTheNextSwitch)
                 "touch '" + holds.toUtf8() + "'/$$.args\necho 'Failed to inhibit' >&2\nexit 1\n");
     Actions::perform(keepAwake, true, "handle");
     ASSERT_TRUE(startedCount(1));
-    EXPECT_TRUE(eventually([] { return noChildrenLeft(); }));
+    EXPECT_TRUE(waitUntil([] { return noChildrenLeft(); }));
     Actions::resume(keepAwake, "handle");
     EXPECT_TRUE(startedCount(2));
 }
@@ -168,7 +168,7 @@ TEST_F(KeepAwake, AHoldThatCannotBeTakenIsLoggedAndReported)
         Actions::perform(keepAwake, true, "handle");
         // Told after the switch, never inside it.
         EXPECT_TRUE(failed.isEmpty());
-        const bool told = eventually([&] { return !failed.isEmpty(); });
+        const bool told = waitUntil([&] { return !failed.isEmpty(); });
         QThread::msleep(50);
         QCoreApplication::processEvents();
         const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
@@ -190,12 +190,12 @@ TEST_F(KeepAwake, AHoldThatLastsIsNotAFailure)
     Actions::setOnHoldFailed([&](const QString&) { failed = true; });
     Actions::perform(keepAwake, true, "handle");
     ASSERT_TRUE(startedCount(1));
-    eventually([] { return false; }, 1200);
+    // Past its first second a hold has been taken.
+    EXPECT_TRUE(holdsFor([&] { return !failed; }, 1200));
     // Ending later (someone ended it) is not a hold that could not be taken.
     kill(pid_t(started()[0]), SIGTERM);
-    EXPECT_TRUE(eventually([] { return noChildrenLeft(); }));
-    eventually([] { return false; }, 100);
-    EXPECT_FALSE(failed);
+    EXPECT_TRUE(waitUntil([] { return noChildrenLeft(); }));
+    EXPECT_TRUE(holdsFor([&] { return !failed; }, 100));
     Actions::perform(keepAwake, false, "handle");
     EXPECT_FALSE(failed);
 }
@@ -259,7 +259,7 @@ TEST_F(KeepAwake, EndsWhenTheAppIsKilled)
     app.setProcessEnvironment(env);
     app.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KeepAwake.HolderRole"});
     ASSERT_TRUE(app.waitForStarted());
-    const bool holding = eventually([&] { return QFile::exists(ready) && !started().isEmpty(); });
+    const bool holding = waitUntil([&] { return QFile::exists(ready) && !started().isEmpty(); });
     const qint64 hold = holding ? started()[0] : 0;
     const bool aliveBefore = holding && alive(hold);
     kill(pid_t(app.processId()), SIGKILL);
@@ -267,7 +267,7 @@ TEST_F(KeepAwake, EndsWhenTheAppIsKilled)
     ASSERT_TRUE(holding);
     EXPECT_TRUE(aliveBefore);
     // tail looks at the pid it watches once a second.
-    EXPECT_TRUE(eventually([&] { return !alive(hold); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !alive(hold); }, 5000));
 }
 
 TEST_F(KeepAwake, EndsWhenTheAppDiesAndIsNeverReaped)
@@ -293,10 +293,10 @@ TEST_F(KeepAwake, EndsWhenTheAppDiesAndIsNeverReaped)
         _exit(127);
     }
     ASSERT_GT(app, 0);
-    const bool holding = eventually([&] { return QFile::exists(ready) && !started().isEmpty(); });
+    const bool holding = waitUntil([&] { return QFile::exists(ready) && !started().isEmpty(); });
     const qint64 hold = holding ? started()[0] : 0;
     kill(app, SIGKILL);
-    const bool ended = holding && eventually([&] { return !alive(hold); }, 5000);
+    const bool ended = holding && waitUntil([&] { return !alive(hold); }, 5000);
     const bool unreaped = !alive(app) && QFile::exists(QString("/proc/%1").arg(app));
     waitpid(app, nullptr, 0);
     ASSERT_TRUE(holding);

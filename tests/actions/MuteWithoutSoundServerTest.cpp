@@ -21,7 +21,7 @@ TEST_F(MuteWithoutSoundServer, StateIsUnknownAndSwitchingReportsTheFailure)
             Actions::setOnFailure([&](bool noSetting) { report = noSetting; });
             // Unknown counts as different: the mute is tried, and fails.
             Actions::perform(action(ActionKind::mute), true, "bulb");
-            if (!eventually([&] { return report.has_value(); }, 10000))
+            if (!waitUntil([&] { return report.has_value(); }, 10000))
                 std::exit(11);
             std::exit(*report ? 12 : 0);
         },

@@ -89,7 +89,7 @@ protected:
 TEST_F(OpenApp, SwitchingOnLaunchesTheEntry)
 {
     Actions::perform(action(ActionKind::openApp, entry), true, "handle");
-    EXPECT_TRUE(eventually([&] { return readFile(marker) == "launched\n"; }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(marker) == "launched\n"; }));
     Actions::perform(action(ActionKind::openApp, entry), false, "handle");
     QThread::msleep(100);
     EXPECT_EQ(readFile(marker), "launched\n");
@@ -101,7 +101,7 @@ TEST_F(OpenApp, LaunchesThroughGioOnASessionBusToo)
         GTEST_SKIP() << "needs a session bus (scripts/with-desktop has one)";
     setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.constData(), 1);
     Actions::perform(action(ActionKind::openApp, entry), true, "handle");
-    EXPECT_TRUE(eventually([&] { return readFile(marker) == "launched\n"; }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(marker) == "launched\n"; }));
     EXPECT_TRUE(noChildrenLeft());
 }
 

@@ -25,7 +25,7 @@ TEST_F(ShellCommand, CommandTextIsOneArgumentAfterDashLc)
 {
     const QString command = "echo \"two words\" 'single' $HOME; ls | wc -l\nsecond line";
     Actions::perform(action(ActionKind::shell, command, {}), true, "gourdlet");
-    ASSERT_TRUE(eventually([&] { return readFile(log).endsWith("---\n"); }));
+    ASSERT_TRUE(waitUntil([&] { return readFile(log).endsWith("---\n"); }));
     EXPECT_EQ(readFile(log), "<-lc>\n<" + command.toUtf8() + ">\n---\n");
 }
 
@@ -33,7 +33,7 @@ TEST_F(ShellCommand, OffRunsTheOffCommandAndAnEmptyOneNothing)
 {
     Actions::perform(action(ActionKind::shell, "on command", {}), false, "bulb");
     Actions::perform(action(ActionKind::shell, "on command", "off command"), false, "bulb");
-    ASSERT_TRUE(eventually([&] { return readFile(log).endsWith("---\n"); }));
+    ASSERT_TRUE(waitUntil([&] { return readFile(log).endsWith("---\n"); }));
     Actions::waitForQueue();
     QThread::msleep(100);
     EXPECT_EQ(readFile(log), "<-lc>\n<off command>\n---\n");
@@ -54,7 +54,7 @@ TEST_F(ShellCommand, RealShellSeesTheQuotingAsTyped)
         Actions::perform(
             action(ActionKind::shell, "printf '%s|' \"a  b\" 'c$d' \"$((1+2))\" > '" + out + "'"),
             true, "handle");
-        EXPECT_TRUE(eventually([&] { return !readFile(out).isEmpty(); })) << shell;
+        EXPECT_TRUE(waitUntil([&] { return !readFile(out).isEmpty(); })) << shell;
         EXPECT_EQ(readFile(out), "a  b|c$d|3|") << shell;
     }
 }

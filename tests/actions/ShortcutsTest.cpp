@@ -66,7 +66,7 @@ TEST_F(Shortcuts, RunByExecWithNoShellAndNoArguments)
     const QString name = "say \"hi\"; exit 1 `id` $(id) *";
     addShortcut(folder + "/" + name);
     Actions::perform(withShortcuts(ActionKind::none, name, {}), true, "gourdlet");
-    ASSERT_TRUE(eventually([&] { return !runs().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !runs().isEmpty(); }));
     EXPECT_EQ(runs(), QList<QByteArray>{name.toUtf8()});
 }
 
@@ -75,9 +75,9 @@ TEST_F(Shortcuts, TheShortcutOfTheNewStateRunsAfterEveryKind)
     addShortcut(folder + "/on");
     addShortcut(folder + "/off");
     Actions::perform(withShortcuts(ActionKind::none, "on", "off"), true, "bulb");
-    ASSERT_TRUE(eventually([&] { return runs().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return runs().size() == 1; }));
     Actions::perform(withShortcuts(ActionKind::shell, "on", "off"), false, "bulb");
-    ASSERT_TRUE(eventually([&] { return runs().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return runs().size() == 2; }));
     const QList<QByteArray> expected = {"on", "off"};
     EXPECT_EQ(runs(), expected);
 }
@@ -92,7 +92,7 @@ TEST_F(Shortcuts, NamesThatCouldLeaveTheFolderAreRefused)
         Actions::perform(withShortcuts(ActionKind::none, name, {}), true, "handle");
     // The queue runs in order: once the last one has run, the refused ones would have too.
     Actions::perform(withShortcuts(ActionKind::none, "fine", {}), true, "handle");
-    ASSERT_TRUE(eventually([&] { return !runs().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !runs().isEmpty(); }));
     Actions::waitForQueue();
     QThread::msleep(100);
     EXPECT_EQ(runs(), QList<QByteArray>{"fine"});

@@ -3,8 +3,8 @@
 // context menu.
 #include "scene/Pendant.h"
 
-#include "art/WorkPool.h"
 #include "art/fixtures/BulbGeo.h"
+#include "dispatch/WorkPool.h"
 #include "model/L10n.h"
 #include "scene/OfflineSurroundings.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "art/WorkPool.h"
+#include "dispatch/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

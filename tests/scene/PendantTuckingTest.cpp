@@ -3,8 +3,8 @@
 // frame times that jitter.
 #include "scene/Pendant.h"
 
-#include "art/WorkPool.h"
 #include "art/fixtures/FixtureArt.h"
+#include "dispatch/WorkPool.h"
 #include "scene/OfflineSurroundings.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,6 @@
 // Medians of 5 repetitions.
 #include "art/previews/Previews.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -76,13 +74,3 @@ BENCHMARK(BM_GourdletPreview)
     ->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

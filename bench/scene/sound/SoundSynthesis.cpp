@@ -28,5 +28,3 @@ static void BM_SoundsConstruction(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SoundsConstruction)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -1,11 +1,11 @@
 #include "art/gourdlet/GourdletRenderer.h"
 
 #include "art/Canvas.h"
-#include "art/Dispatch.h"
 #include "art/Image.h"
 #include "art/Math.h"
 #include "art/Paths.h"
 #include "art/gourdlet/GourdletTrace.h"
+#include "dispatch/Dispatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "art/gourdlet/GourdletSprites.h"
 
-#include "art/Dispatch.h"
 #include "art/Image.h"
-#include "art/SerialQueue.h"
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/GourdletRenderer.h"
+#include "dispatch/Dispatch.h"
+#include "dispatch/SerialQueue.h"
 #include "model/SettingsRanges.h"
 
 #include <QCoreApplication>

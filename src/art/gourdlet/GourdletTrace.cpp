@@ -1,7 +1,7 @@
 #include "art/gourdlet/GourdletTrace.h"
 
-#include "art/Dispatch.h"
 #include "art/Math.h"
+#include "dispatch/Dispatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "art/previews/Previews.h"
 
 #include "art/Canvas.h"
-#include "art/Dispatch.h"
 #include "art/Gradient.h"
 #include "art/Image.h"
 #include "art/Math.h"
@@ -12,6 +11,7 @@
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/GourdletModel.h"
 #include "art/gourdlet/GourdletRenderer.h"
+#include "dispatch/Dispatch.h"
 #include "model/SettingsRanges.h"
 
 #include <QPainterPath>

@@ -1,7 +1,5 @@
 #include "platform/pulse/PulseSession.h"
 
-#include "platform/pulse/PulseClient.h"
-
 PulseSession::PulseSession(std::chrono::milliseconds budget)
     : deadline(std::chrono::steady_clock::now() + budget)
 {
@@ -10,7 +8,8 @@ PulseSession::PulseSession(std::chrono::milliseconds budget)
         why = "no main loop";
         return;
     }
-    ctx = PulseClient::newContext(pa_mainloop_get_api(loop));
+    connection = std::make_unique<PulseConnection>(pa_mainloop_get_api(loop));
+    pa_context* ctx = connection->context();
     if (!ctx) {
         why = "no context";
         return;
@@ -21,33 +20,34 @@ PulseSession::PulseSession(std::chrono::milliseconds budget)
             static_cast<PulseSession*>(self)->state = pa_context_get_state(c);
         },
         this);
-    if (!PulseClient::connect(ctx)) {
-        why = PulseClient::lastError(ctx);
+    if (!connection->connect()) {
+        why = connection->error();
         state = PA_CONTEXT_FAILED;
         return;
     }
     const bool settled = runUntil([this] { return ready() || !PA_CONTEXT_IS_GOOD(state); });
     if (!ready()) {
-        why = settled ? PulseClient::lastError(ctx) : "the sound server did not answer in time";
+        why = settled ? connection->error() : "the sound server did not answer in time";
     }
 }
 
 PulseSession::~PulseSession()
 {
-    if (ctx) {
-        pa_context_set_state_callback(ctx, nullptr, nullptr);
-        pa_context_disconnect(ctx);
-        pa_context_unref(ctx);
-    }
+    connection.reset();
     if (loop) {
         pa_mainloop_free(loop);
     }
 }
 
+std::string PulseSession::serverError() const
+{
+    return connection ? connection->error() : "not connected";
+}
+
 bool PulseSession::finish(pa_operation* operation)
 {
     if (!operation) {
-        why = ctx ? PulseClient::lastError(ctx) : "not connected";
+        why = context() ? connection->error() : "not connected";
         return false;
     }
     const bool done = runUntil(
@@ -55,7 +55,7 @@ bool PulseSession::finish(pa_operation* operation)
     const bool finished = pa_operation_get_state(operation) == PA_OPERATION_DONE;
     pa_operation_unref(operation);
     if (!finished) {
-        why = !done ? "the sound server did not answer in time" : PulseClient::lastError(ctx);
+        why = !done ? "the sound server did not answer in time" : connection->error();
     }
     return finished;
 }

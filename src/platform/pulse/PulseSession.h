@@ -3,12 +3,14 @@
 // included, ends by one deadline fixed at the start.
 #pragma once
 
-#include <pulse/context.h>
+#include "platform/pulse/PulseConnection.h"
+
 #include <pulse/mainloop.h>
 #include <pulse/operation.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 class PulseSession {
@@ -20,7 +22,7 @@ public:
 
     // Connected and ready for requests.
     bool ready() const { return state == PA_CONTEXT_READY; }
-    pa_context* context() const { return ctx; }
+    pa_context* context() const { return connection ? connection->context() : nullptr; }
 
     // Waits until the operation has finished (and releases it). False when the deadline passed
     // or the connection broke first; `error()` then says why.
@@ -28,12 +30,14 @@ public:
 
     // Why the last step failed.
     const std::string& error() const { return why; }
+    // The connection's own last error (a request the server refused).
+    std::string serverError() const;
 
 private:
     bool runUntil(const std::function<bool()>& done);
 
     pa_mainloop* loop = nullptr;
-    pa_context* ctx = nullptr;
+    std::unique_ptr<PulseConnection> connection;
     pa_context_state_t state = PA_CONTEXT_UNCONNECTED;
     std::chrono::steady_clock::time_point deadline;
     std::string why;

@@ -1,9 +1,8 @@
 #include "platform/x11/OverlayShape.h"
 
-#include <QGuiApplication>
+#include "platform/x11/XConnection.h"
 
 #include <xcb/shape.h>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <string>
@@ -11,10 +10,10 @@
 
 namespace {
 
+// The windows are the toolkit's: they are shaped and asked about on its own connection.
 xcb_connection_t* connection()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    return XConnection::toolkit();
 }
 
 } // namespace

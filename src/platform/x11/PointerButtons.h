@@ -1,5 +1,5 @@
 // The mouse buttons held down anywhere on the desktop, as the X server reports them
-// (xcb_query_pointer on a connection of its own, opened on first use).
+// (xcb_query_pointer on the shared connection, XConnection).
 #pragma once
 
 #include <Qt>

@@ -1,6 +1,5 @@
-// Where the pointer is, asked of the X server on a connection of its own (opened on first
-// use), so that a look at the pointer wakes no thread of the toolkit's own connection. Main
-// thread only.
+// Where the pointer is, asked of the X server on the shared connection (XConnection), so that
+// a look at the pointer wakes no thread of the toolkit's own connection. Main thread only.
 #pragma once
 
 #include <QPointF>

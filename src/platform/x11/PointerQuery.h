@@ -1,5 +1,5 @@
 // The pointer as the X server reports it (root position in native pixels and the button and
-// modifier mask), asked on an xcb connection of its own so no toolkit thread is woken.
+// modifier mask), asked on the shared connection, so no toolkit thread is woken.
 #pragma once
 
 #include <cstdint>

@@ -1,17 +1,21 @@
 #include "platform/x11/RawPointerMonitor.h"
 
+#include "platform/x11/XConnection.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 
-#include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+// Events come on a connection of the monitor's own: it selects them on the root window and
+// reads everything that arrives.
 struct RawPointerMonitor::Session {
-    xcb_connection_t* c = nullptr;
+    XConnection x;
+    xcb_connection_t* c = x.get();
     uint8_t opcode = 0;
     QSocketNotifier* notifier = nullptr;
 
@@ -22,8 +26,6 @@ struct RawPointerMonitor::Session {
             notifier->setEnabled(false);
             notifier->deleteLater();
         }
-        if (c)
-            xcb_disconnect(c);
     }
 };
 
@@ -39,15 +41,12 @@ bool RawPointerMonitor::start()
     if (session)
         return true;
     auto s = std::make_unique<Session>();
-    int screenNumber = 0;
-    s->c = xcb_connect(nullptr, &screenNumber);
-    auto fail = [](const char* why) {
-        std::fprintf(stderr, "glowhook: global pointer monitor unavailable: %s\n", why);
+    auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "glowhook: global pointer monitor unavailable: %s\n", why.c_str());
         return false;
     };
-    if (xcb_connection_has_error(s->c))
-        return fail(std::getenv("DISPLAY") ? "cannot connect to the X display"
-                                           : "DISPLAY is not set");
+    if (!s->x.ok())
+        return fail(s->x.error());
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(s->c, &xcb_input_id);
     if (!extension || !extension->present)
         return fail("the X server has no XInput extension");
@@ -61,12 +60,6 @@ bool RawPointerMonitor::start()
     if (!xi2)
         return fail("the X server has no XInput 2");
 
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(s->c));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem)
-        return fail("the X display has no screen");
-
     struct {
         xcb_input_event_mask_t head;
         uint32_t mask;
@@ -74,7 +67,7 @@ bool RawPointerMonitor::start()
                    XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
                        XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
     xcb_generic_error_t* error = xcb_request_check(
-        s->c, xcb_input_xi_select_events_checked(s->c, it.data->root, 1, &selection.head));
+        s->c, xcb_input_xi_select_events_checked(s->c, s->x.root(), 1, &selection.head));
     if (error) {
         std::free(error);
         return fail("the X server refused raw pointer events");

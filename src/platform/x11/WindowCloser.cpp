@@ -1,6 +1,7 @@
 #include "platform/x11/WindowCloser.h"
 
-#include <xcb/xcb.h>
+#include "platform/x11/XConnection.h"
+
 #include <xcb/xcb_ewmh.h>
 
 #include <cstdlib>
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace {
-
-struct FreeReply {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 bool same(const std::string& a, const char* b, size_t length, WindowCloser::Match match)
 {
@@ -60,25 +55,12 @@ bool windowManagerRuns(xcb_ewmh_connection_t* ewmh, int screenNumber)
            self == check;
 }
 
-} // namespace
-
-namespace WindowCloser {
-
-int closeWindows(const std::string& wmClass, Match match)
+int closeOn(xcb_connection_t* c, int screenNumber, const std::string& wmClass,
+            WindowCloser::Match match)
 {
-    if (wmClass.empty())
-        return 0;
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return 0;
-    }
     xcb_ewmh_connection_t ewmh;
-    if (!xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(c, &ewmh), nullptr)) {
-        xcb_disconnect(c);
+    if (!xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(c, &ewmh), nullptr))
         return 0;
-    }
     int asked = 0;
     xcb_ewmh_get_windows_reply_t clients{};
     if (windowManagerRuns(&ewmh, screenNumber) &&
@@ -90,7 +72,7 @@ int closeWindows(const std::string& wmClass, Match match)
                                                XCB_ATOM_STRING, 0, 256));
         }
         for (uint32_t i = 0; i < clients.windows_len; ++i) {
-            Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookies[i], nullptr));
+            XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookies[i], nullptr));
             if (!classMatches(reply.get(), wmClass, match))
                 continue;
             // Source 2: a direct request on the user's behalf, which window managers honour.
@@ -99,11 +81,25 @@ int closeWindows(const std::string& wmClass, Match match)
             ++asked;
         }
         xcb_ewmh_get_windows_reply_wipe(&clients);
-        // A round trip, so the server has handled the requests before we hang up.
+        // A round trip, so the server has handled the requests before the call returns.
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
     xcb_ewmh_connection_wipe(&ewmh);
-    xcb_disconnect(c);
+    return asked;
+}
+
+} // namespace
+
+namespace WindowCloser {
+
+int closeWindows(const std::string& wmClass, Match match)
+{
+    if (wmClass.empty())
+        return 0;
+    int asked = 0;
+    XConnection::withShared("closing windows", [&](XConnection& x) {
+        asked = closeOn(x.get(), x.screenNumber(), wmClass, match);
+    });
     return asked;
 }
 

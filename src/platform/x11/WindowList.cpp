@@ -1,6 +1,6 @@
 #include "platform/x11/WindowList.h"
 
-#include <xcb/xcb.h>
+#include "platform/x11/XConnection.h"
 
 #include <unistd.h>
 
@@ -13,13 +13,6 @@
 #include <utility>
 
 namespace {
-
-template <typename T>
-struct FreeDeleter {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
 // Atoms, in the order of atomNames.
 enum Atom {
@@ -103,40 +96,27 @@ std::string localHostName()
 
 } // namespace
 
+// A connection of the list's own: a snapshot runs on a worker and pipelines many requests, which
+// must not hold up the pointer's looks on the shared connection.
 struct WindowList::Connection {
-    xcb_connection_t* c = nullptr;
-    xcb_window_t root = 0;
+    XConnection x;
+    xcb_connection_t* c = x.get();
+    xcb_window_t root = x.root();
     std::array<xcb_atom_t, AtomCount> atoms{};
     std::string hostName = localHostName();
 
-    ~Connection()
-    {
-        if (c)
-            xcb_disconnect(c);
-    }
-
     bool open(std::string& why)
     {
-        int screenNumber = 0;
-        c = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(c)) {
-            why = std::getenv("DISPLAY") ? "cannot connect to the X display" : "DISPLAY is not set";
+        if (!x.ok()) {
+            why = x.error();
             return false;
         }
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screenNumber && it.rem; ++i)
-            xcb_screen_next(&it);
-        if (!it.rem) {
-            why = "the X display has no screen";
-            return false;
-        }
-        root = it.data->root;
 
         std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
         for (int i = 0; i < AtomCount; ++i)
             cookies[i] = xcb_intern_atom(c, 0, std::strlen(atomNames[i]), atomNames[i]);
         for (int i = 0; i < AtomCount; ++i) {
-            Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+            XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         }
         return true;
@@ -198,10 +178,10 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
     auto listCookie = getProperty(c, root, atoms[ClientList], XCB_ATOM_WINDOW, 65536);
     auto checkCookie = getProperty(c, root, atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
 
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
-    Reply<xcb_get_property_reply_t> stacking(xcb_get_property_reply(c, stackingCookie, nullptr));
-    Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(c, listCookie, nullptr));
-    Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(c, checkCookie, nullptr));
+    XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
+    XReply<xcb_get_property_reply_t> stacking(xcb_get_property_reply(c, stackingCookie, nullptr));
+    XReply<xcb_get_property_reply_t> list(xcb_get_property_reply(c, listCookie, nullptr));
+    XReply<xcb_get_property_reply_t> check(xcb_get_property_reply(c, checkCookie, nullptr));
     if (!tree)
         return {};
 
@@ -238,7 +218,7 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
         wmCheckCookie =
             getProperty(c, checkWindow[0], atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
 
-    std::vector<Reply<xcb_get_window_attributes_reply_t>> attributes;
+    std::vector<XReply<xcb_get_window_attributes_reply_t>> attributes;
     attributes.reserve(candidates.size());
     for (auto cookie : attributeCookies) {
         xcb_generic_error_t* error = nullptr;
@@ -248,7 +228,7 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
     bool managed = false;
     if (!checkWindow.empty()) {
         xcb_generic_error_t* error = nullptr;
-        Reply<xcb_get_property_reply_t> self(xcb_get_property_reply(c, wmCheckCookie, &error));
+        XReply<xcb_get_property_reply_t> self(xcb_get_property_reply(c, wmCheckCookie, &error));
         std::free(error);
         const std::vector<xcb_window_t> named = windowsOf(self.get());
         managed = !named.empty() && named[0] == checkWindow[0] && !clients.empty();
@@ -287,7 +267,7 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
     std::vector<bool> onRoot;
     records.reserve(kept.size());
     for (size_t k = 0; k < kept.size(); ++k) {
-        Reply<xcb_get_property_reply_t> type(xcb_get_property_reply(c, typeCookies[k], nullptr));
+        XReply<xcb_get_property_reply_t> type(xcb_get_property_reply(c, typeCookies[k], nullptr));
         const auto& a = attributes[kept[k]];
         WindowRecord r;
         r.id = candidates[kept[k]];
@@ -327,17 +307,17 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
     for (size_t k = 0; k < records.size(); ++k) {
         const Pending& p = pending[k];
         xcb_generic_error_t* error = nullptr;
-        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, &error));
+        XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, &error));
         std::free(std::exchange(error, nullptr));
-        Reply<xcb_translate_coordinates_reply_t> position;
+        XReply<xcb_translate_coordinates_reply_t> position;
         if (!onRoot[k]) {
             position.reset(xcb_translate_coordinates_reply(c, p.position, &error));
             std::free(std::exchange(error, nullptr));
         }
-        Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, p.pid, nullptr));
-        Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(c, p.wmClass, nullptr));
-        Reply<xcb_get_property_reply_t> machine(xcb_get_property_reply(c, p.machine, nullptr));
-        Reply<xcb_get_property_reply_t> opacity(xcb_get_property_reply(c, p.opacity, nullptr));
+        XReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, p.pid, nullptr));
+        XReply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(c, p.wmClass, nullptr));
+        XReply<xcb_get_property_reply_t> machine(xcb_get_property_reply(c, p.machine, nullptr));
+        XReply<xcb_get_property_reply_t> opacity(xcb_get_property_reply(c, p.opacity, nullptr));
         if (!geometry || (!onRoot[k] && !position))
             continue; // destroyed between the round trips
 

@@ -2,7 +2,7 @@
 
 #include "art/Math.h"
 #include "art/RNG.h"
-#include "scene/sound/PulsePlayer.h"
+#include "platform/pulse/PulseVoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr std::size_t wavHeaderBytes = 44;
 constexpr std::size_t clickSamples = 7056; // 0.16 s
 constexpr std::size_t blowSamples = 19845; // 0.45 s
 constexpr std::uint64_t noiseSeed = 9;
@@ -111,13 +112,40 @@ std::vector<std::uint8_t> wavData(const std::vector<std::int16_t>& samples)
     return out;
 }
 
+class ServerVoice : public Sounds::Player {
+public:
+    ServerVoice(const char* name, std::vector<std::int16_t> samples)
+        : voice(name, std::move(samples), unsigned(Sounds::rate))
+    {
+    }
+    void play(float volume) override { voice.play(volume); }
+
+private:
+    PulseVoice voice;
+};
+
 } // namespace
 
 Sounds& Sounds::shared()
 {
     // Never destroyed: a play may still be under way when the process exits.
-    static Sounds* instance = new Sounds(PulsePlayer::make);
+    static Sounds* instance = new Sounds(serverVoice);
     return *instance;
+}
+
+std::unique_ptr<Sounds::Player> Sounds::serverVoice(Effect effect,
+                                                    const std::vector<std::uint8_t>& wav)
+{
+    if (wav.size() < wavHeaderBytes) {
+        return nullptr;
+    }
+    std::vector<std::int16_t> samples((wav.size() - wavHeaderBytes) / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::uint8_t* p = wav.data() + wavHeaderBytes + 2 * i;
+        samples[i] = std::int16_t(std::uint16_t(p[0] | (p[1] << 8)));
+    }
+    const char* name = effect == Effect::click ? "Glowhook click" : "Glowhook blow";
+    return std::make_unique<ServerVoice>(name, std::move(samples));
 }
 
 Sounds::Sounds(PlayerFactory makePlayer)

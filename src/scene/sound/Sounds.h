@@ -3,7 +3,7 @@
 // each, so rapid switching never cuts a sound short; the same samples feed the teaser soundtrack.
 #pragma once
 
-#include "art/SerialQueue.h"
+#include "dispatch/SerialQueue.h"
 
 #include <array>
 #include <atomic>
@@ -32,6 +32,8 @@ public:
     // The process-wide instance, playing on the sound server. Made on first use; it reaches the
     // server only when something is first played.
     static Sounds& shared();
+    // The voices of the shared instance: each plays the effect on the sound server.
+    static std::unique_ptr<Player> serverVoice(Effect effect, const std::vector<std::uint8_t>& wav);
 
     // An instance whose voices come from makePlayer, made on the first play.
     explicit Sounds(PlayerFactory makePlayer);

@@ -1,6 +1,6 @@
 #include "scene/systemui/SystemUI.h"
 
-#include "art/Dispatch.h"
+#include "dispatch/Dispatch.h"
 #include "scene/systemui/OverlayFilter.h"
 #include "scene/systemui/OwnerCache.h"
 

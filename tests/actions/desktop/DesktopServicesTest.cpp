@@ -15,13 +15,14 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
+
+using TestSupport::waitUntil;
 
 // Answers on its own thread, since the colour scheme is read with a blocking call.
 class FakeDesktop : public QDBusVirtualObject {
@@ -107,20 +108,6 @@ private:
     QList<QDBusMessage> held;
 };
 
-template <class Done>
-bool eventually(Done done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 class DesktopServices : public testing::Test {
 protected:
     void SetUp() override
@@ -171,7 +158,7 @@ protected:
 
     bool called(const QString& call) const
     {
-        return eventually([&] { return fake->calls().contains(call); });
+        return waitUntil([&] { return fake->calls().contains(call); });
     }
 
     static LampAction keepAwake()

@@ -3,13 +3,15 @@
 #include "actions/Actions.h"
 #include "actions/SystemAudio.h"
 
+#include "TestSupport.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
+
+using TestSupport::waitUntil;
 
 QString defaultSinkMute()
 {
@@ -17,20 +19,6 @@ QString defaultSinkMute()
     pactl.start("pactl", {"get-sink-mute", "@DEFAULT_SINK@"});
     pactl.waitForFinished(10000);
     return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
-}
-
-template <class Done>
-bool eventually(Done done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 LampAction mute()
@@ -51,11 +39,11 @@ TEST(MuteAction, SwitchesTheDefaultOutputAndMirrorsIt)
         Actions::perform(mute(), lit, "bulb");
         Actions::waitForQueue();
         EXPECT_EQ(defaultSinkMute(), lit ? "Mute: yes" : "Mute: no");
-        EXPECT_TRUE(eventually([&] { return Actions::mirroredState(mute()) == lit; })) << lit;
+        EXPECT_TRUE(waitUntil([&] { return Actions::mirroredState(mute()) == lit; })) << lit;
     }
     // Muted elsewhere: the lamp mirrors it.
     QProcess::execute("pactl", {"set-sink-mute", "@DEFAULT_SINK@", "1"});
-    EXPECT_TRUE(eventually([&] { return Actions::mirroredState(mute()) == true; }));
+    EXPECT_TRUE(waitUntil([&] { return Actions::mirroredState(mute()) == true; }));
     QProcess::execute("pactl", {"set-sink-mute", "@DEFAULT_SINK@", "0"});
     QCoreApplication::processEvents();
     EXPECT_FALSE(failed);

@@ -2,7 +2,8 @@
 // null sinks, driven by pactl), which the tests may stop and start again.
 #include "actions/SystemAudio.h"
 
-#include <QCoreApplication>
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -15,25 +16,8 @@
 
 namespace {
 
-// Runs the event loop until `done` holds or the time is up; true when it held.
-template <class Done>
-bool waitFor(Done done, int ms = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void settle(int ms = 500)
-{
-    waitFor([] { return false; }, ms);
-}
+using TestSupport::runFor;
+using TestSupport::waitUntil;
 
 QString pactl(const QStringList& arguments)
 {
@@ -72,7 +56,7 @@ public:
         if (!server.waitForStarted()) {
             return false;
         }
-        return waitFor([] { return pactl({"get-default-sink"}) == "glowhook_a"; }, 10000);
+        return waitUntil([] { return pactl({"get-default-sink"}) == "glowhook_a"; }, 10000);
     }
 
     void stop()
@@ -92,20 +76,16 @@ private:
     QProcess server;
 };
 
-// What the one observer has seen: the observer is process-wide and only the first call counts.
+// What the test's observer has seen.
 int changes = 0;
 std::optional<bool> mutedAtLastChange;
 
 void observe()
 {
-    static const bool once = [] {
-        SystemAudio::observe([] {
-            ++changes;
-            mutedAtLastChange = SystemAudio::isMuted();
-        });
-        return true;
-    }();
-    (void)once;
+    SystemAudio::observe([] {
+        ++changes;
+        mutedAtLastChange = SystemAudio::isMuted();
+    });
 }
 
 class SystemAudioOnServer : public testing::Test {
@@ -114,10 +94,11 @@ protected:
     {
         ASSERT_TRUE(server.start()) << "pulseaudio did not start";
         observe();
-        ASSERT_TRUE(waitFor([] { return SystemAudio::isMuted() == false; }));
-        settle();
+        ASSERT_TRUE(waitUntil([] { return SystemAudio::isMuted() == false; }));
+        runFor(500);
         changes = 0;
     }
+    void TearDown() override { SystemAudio::observe(nullptr); }
 
     SoundServer server;
 };
@@ -126,25 +107,38 @@ protected:
 
 TEST_F(SystemAudioOnServer, FollowsMuteTogglesMadeElsewhere)
 {
-    bool secondObserverCalled = false;
-    SystemAudio::observe([&] { secondObserverCalled = true; });
-
     pactl({"set-sink-mute", "@DEFAULT_SINK@", "toggle"});
-    ASSERT_TRUE(waitFor([] { return changes >= 1; }));
+    ASSERT_TRUE(waitUntil([] { return changes >= 1; }));
     EXPECT_EQ(SystemAudio::isMuted(), true);
     EXPECT_EQ(mutedAtLastChange, true);
-    settle();
+    runFor(500);
     EXPECT_EQ(changes, 1);
 
     pactl({"set-sink-mute", "@DEFAULT_SINK@", "toggle"});
-    ASSERT_TRUE(waitFor([] { return changes >= 2; }));
+    ASSERT_TRUE(waitUntil([] { return changes >= 2; }));
     EXPECT_EQ(SystemAudio::isMuted(), false);
 
     // Volume changes are no mute changes.
     pactl({"set-sink-volume", "@DEFAULT_SINK@", "50%"});
-    settle();
+    runFor(500);
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(SystemAudioOnServer, ALaterObserverReplacesTheEarlierOne)
+{
+    bool secondObserverCalled = false;
+    SystemAudio::observe([&] { secondObserverCalled = true; });
+    pactl({"set-sink-mute", "@DEFAULT_SINK@", "toggle"});
+    ASSERT_TRUE(waitUntil([&] { return secondObserverCalled; }));
+    EXPECT_EQ(changes, 0);
+
+    SystemAudio::observe(nullptr);
+    secondObserverCalled = false;
+    pactl({"set-sink-mute", "@DEFAULT_SINK@", "toggle"});
+    ASSERT_TRUE(waitUntil([] { return SystemAudio::isMuted() == false; }));
+    runFor(500);
     EXPECT_FALSE(secondObserverCalled);
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(SystemAudioOnServer, SetsMuteOnTheDefaultOutputFromAnyThread)
@@ -152,41 +146,41 @@ TEST_F(SystemAudioOnServer, SetsMuteOnTheDefaultOutputFromAnyThread)
     std::string why;
     EXPECT_TRUE(SystemAudio::setMuted(true, &why)) << why;
     EXPECT_EQ(pactl({"get-sink-mute", "glowhook_a"}), "Mute: yes");
-    ASSERT_TRUE(waitFor([] { return SystemAudio::isMuted() == true; }));
+    ASSERT_TRUE(waitUntil([] { return SystemAudio::isMuted() == true; }));
 
     // The switch actions set it from their own queue.
     auto unmuted = std::async(std::launch::async, [] { return SystemAudio::setMuted(false); });
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return unmuted.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_TRUE(unmuted.get());
     EXPECT_EQ(pactl({"get-sink-mute", "glowhook_a"}), "Mute: no");
-    ASSERT_TRUE(waitFor([] { return SystemAudio::isMuted() == false; }));
+    ASSERT_TRUE(waitUntil([] { return SystemAudio::isMuted() == false; }));
 }
 
 TEST_F(SystemAudioOnServer, FollowsTheDefaultOutputToAnotherDeviceAndBack)
 {
     pactl({"load-module", "module-null-sink", "sink_name=glowhook_b"});
     pactl({"set-sink-mute", "glowhook_b", "1"});
-    settle();
+    runFor(500);
     changes = 0;
 
     // The callback of a device change already reads the new device.
     pactl({"set-default-sink", "glowhook_b"});
-    ASSERT_TRUE(waitFor([] { return changes >= 1; }));
+    ASSERT_TRUE(waitUntil([] { return changes >= 1; }));
     EXPECT_EQ(mutedAtLastChange, true);
     pactl({"set-default-sink", "glowhook_a"});
-    ASSERT_TRUE(waitFor([] { return changes >= 2; }));
+    ASSERT_TRUE(waitUntil([] { return changes >= 2; }));
     EXPECT_EQ(mutedAtLastChange, false);
-    settle();
+    runFor(500);
     const int afterMoves = changes;
 
     // Only the default output is listened to.
     pactl({"set-sink-mute", "glowhook_b", "0"});
-    settle();
+    runFor(500);
     EXPECT_EQ(changes, afterMoves);
     pactl({"set-sink-mute", "glowhook_a", "1"});
-    ASSERT_TRUE(waitFor([&] { return changes > afterMoves; }));
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return changes > afterMoves; }));
+    runFor(500);
     EXPECT_EQ(changes, afterMoves + 1);
     EXPECT_EQ(SystemAudio::isMuted(), true);
 }
@@ -194,7 +188,7 @@ TEST_F(SystemAudioOnServer, FollowsTheDefaultOutputToAnotherDeviceAndBack)
 TEST_F(SystemAudioOnServer, NoOutputDeviceIsUnknownUntilOneComes)
 {
     pactl({"unload-module", "module-null-sink"});
-    ASSERT_TRUE(waitFor([] { return !SystemAudio::isMuted().has_value(); }));
+    ASSERT_TRUE(waitUntil([] { return !SystemAudio::isMuted().has_value(); }));
     EXPECT_GE(changes, 1);
     std::string why;
     EXPECT_FALSE(SystemAudio::setMuted(true, &why));
@@ -202,24 +196,24 @@ TEST_F(SystemAudioOnServer, NoOutputDeviceIsUnknownUntilOneComes)
 
     pactl({"load-module", "module-null-sink", "sink_name=glowhook_c"});
     pactl({"set-default-sink", "glowhook_c"});
-    ASSERT_TRUE(waitFor([] { return SystemAudio::isMuted() == false; }));
+    ASSERT_TRUE(waitUntil([] { return SystemAudio::isMuted() == false; }));
     const int before = changes;
     pactl({"set-sink-mute", "glowhook_c", "1"});
-    ASSERT_TRUE(waitFor([&] { return changes > before; }));
+    ASSERT_TRUE(waitUntil([&] { return changes > before; }));
     EXPECT_EQ(SystemAudio::isMuted(), true);
 }
 
 TEST_F(SystemAudioOnServer, SurvivesTheSoundServerRestarting)
 {
     server.stop();
-    ASSERT_TRUE(waitFor([] { return !SystemAudio::isMuted().has_value(); }));
+    ASSERT_TRUE(waitUntil([] { return !SystemAudio::isMuted().has_value(); }));
     EXPECT_GE(changes, 1);
 
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(waitFor([] { return SystemAudio::isMuted() == false; }));
+    ASSERT_TRUE(waitUntil([] { return SystemAudio::isMuted() == false; }));
     const int before = changes;
     pactl({"set-sink-mute", "@DEFAULT_SINK@", "1"});
-    ASSERT_TRUE(waitFor([&] { return changes > before && SystemAudio::isMuted() == true; }));
+    ASSERT_TRUE(waitUntil([&] { return changes > before && SystemAudio::isMuted() == true; }));
 }
 
 TEST(SystemAudioWithoutServer, AnswersUnknownAndFailsWithoutHanging)
@@ -229,12 +223,12 @@ TEST(SystemAudioWithoutServer, AnswersUnknownAndFailsWithoutHanging)
     QElapsedTimer timer;
     timer.start();
     observe();
-    // A subscription left from an earlier test here lets go once its server is seen gone.
-    EXPECT_TRUE(waitFor([] { return !SystemAudio::isMuted().has_value(); }, 3000));
+    // A watch left running by an earlier test here lets go once its server is seen gone.
+    EXPECT_TRUE(waitUntil([] { return !SystemAudio::isMuted().has_value(); }, 3000));
     std::string why;
     EXPECT_FALSE(SystemAudio::setMuted(true, &why));
     EXPECT_FALSE(why.empty());
-    settle(1500); // reconnection attempts run meanwhile
+    runFor(1500); // reconnection attempts run meanwhile
     EXPECT_FALSE(SystemAudio::isMuted().has_value());
     EXPECT_LT(timer.elapsed(), 10000) << "no sound server made the calls hang";
 }

@@ -3,8 +3,9 @@
 #include "model/Store.h"
 #include "platform/x11/WindowList.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -14,17 +15,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& ready, int ms = 8000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (ready())
-            return true;
-        QThread::msleep(50);
-    }
-    return ready();
-}
+using TestSupport::waitUntil;
 
 AppSettings stored()
 {
@@ -106,7 +97,7 @@ protected:
         AppSettings s;
         s.autoHide = false;
         start(s);
-        ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: at rest"); }));
+        ASSERT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: at rest"); }));
         ASSERT_TRUE(stored().gourdlet.lit);
         // The default Gourdlet's body hangs about 100 points below the top edge, 150 from the
         // right.
@@ -139,7 +130,7 @@ TEST_F(Shell, DefaultLampHangsFromTheTopEdgeNearTheRight)
 {
     setScheme("prefer-dark");
     start(AppSettings{});
-    ASSERT_TRUE(waitFor([&] { return lampWindows().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return lampWindows().size() == 1; }));
     const WindowRecord w = lampWindows().front();
     // 1920 x 1080 screen without a top panel: default Gourdlet view 812 x 418, anchor 150
     // points from the right edge, window top 12 points above the screen.
@@ -166,11 +157,11 @@ TEST_F(Shell, GourdletFollowsTheColourSchemeSetElsewhere)
 
     start(s);
     // Launch reads the light scheme: the dark-mode Gourdlet goes out.
-    ASSERT_TRUE(waitFor([] { return !stored().gourdlet.lit; }));
+    ASSERT_TRUE(waitUntil([] { return !stored().gourdlet.lit; }));
     setScheme("prefer-dark");
-    EXPECT_TRUE(waitFor([] { return stored().gourdlet.lit; }));
+    EXPECT_TRUE(waitUntil([] { return stored().gourdlet.lit; }));
     setScheme("default");
-    EXPECT_TRUE(waitFor([] { return !stored().gourdlet.lit; }));
+    EXPECT_TRUE(waitUntil([] { return !stored().gourdlet.lit; }));
     QThread::msleep(500);
     EXPECT_FALSE(QFile::exists(mark));
 }
@@ -183,16 +174,16 @@ TEST_F(Shell, MuteLampFollowsTheOutputMute)
     s.bulb.action.kind = ActionKind::mute;
     s.bulb.lit = true;
     start(s);
-    ASSERT_TRUE(waitFor([] { return !stored().bulb.lit; }));
+    ASSERT_TRUE(waitUntil([] { return !stored().bulb.lit; }));
     run("pactl", {"set-sink-mute", "@DEFAULT_SINK@", "1"});
-    EXPECT_TRUE(waitFor([] { return stored().bulb.lit; }));
-    EXPECT_TRUE(waitFor([&] { return lampWindows().size() == 2; }));
+    EXPECT_TRUE(waitUntil([] { return stored().bulb.lit; }));
+    EXPECT_TRUE(waitUntil([&] { return lampWindows().size() == 2; }));
 }
 
 TEST_F(Shell, SecondStartLeavesTheFirstRunning)
 {
     start(AppSettings{});
-    ASSERT_TRUE(waitFor([&] { return lampWindows().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return lampWindows().size() == 1; }));
     QProcess second;
     second.start(GLOWHOOK_EXECUTABLE, {});
     ASSERT_TRUE(second.waitForFinished(5000));
@@ -203,9 +194,9 @@ TEST_F(Shell, SecondStartLeavesTheFirstRunning)
 TEST_F(Shell, ClickingTheLitGourdletBlowsItOutAndSwitchesToLight)
 {
     ASSERT_NO_FATAL_FAILURE(blowOutTheGourdlet());
-    EXPECT_TRUE(waitFor([&] { return log().contains("profile gourdlet: switched off"); }));
-    EXPECT_TRUE(waitFor([] { return !stored().gourdlet.lit; }));
-    EXPECT_TRUE(waitFor([] { return scheme() == "'default'"; }));
+    EXPECT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: switched off"); }));
+    EXPECT_TRUE(waitUntil([] { return !stored().gourdlet.lit; }));
+    EXPECT_TRUE(waitUntil([] { return scheme() == "'default'"; }));
 }
 
 TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
@@ -213,9 +204,9 @@ TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
     AppSettings s;
     s.autoHide = false; // so only the click can tuck it away
     start(s);
-    ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: at rest"); }));
+    ASSERT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: at rest"); }));
     click(300, 1);
-    EXPECT_TRUE(waitFor([&] { return log().contains("profile gourdlet: tucked away"); }));
+    EXPECT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: tucked away"); }));
 }
 
 TEST_F(Shell, ASwitchDoesNotSpringBackWhileTheDesktopIsStillSwitching)
@@ -227,8 +218,8 @@ TEST_F(Shell, ASwitchDoesNotSpringBackWhileTheDesktopIsStillSwitching)
             "gsettings set org.gnome.desktop.interface color-scheme \"$v\"\n");
     env.insert("XDG_CURRENT_DESKTOP", "KDE");
     ASSERT_NO_FATAL_FAILURE(blowOutTheGourdlet());
-    ASSERT_TRUE(waitFor([&] { return log().contains("profile gourdlet: switched off"); }));
-    EXPECT_TRUE(waitFor([] { return scheme() == "'default'"; }));
+    ASSERT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: switched off"); }));
+    EXPECT_TRUE(waitUntil([] { return scheme() == "'default'"; }));
     // Past the re-sync that follows the written scheme.
     QThread::msleep(1000);
     const QString after = log().section("profile gourdlet: switched off", 1);
@@ -245,9 +236,9 @@ TEST_F(Shell, AKeepAwakeLampWhoseHoldCannotBeTakenGoesOut)
     s.handle.enabled = true;
     s.handle.lit = true;
     start(s);
-    EXPECT_TRUE(waitFor([] { return !stored().handle.lit; }));
+    EXPECT_TRUE(waitUntil([] { return !stored().handle.lit; }));
     EXPECT_TRUE(log().contains("Glowhook keep-awake error: systemd-inhibit ended at once: Failed "
                                "to connect to bus"))
         << log().toStdString();
-    EXPECT_TRUE(waitFor([&] { return log().contains("profile handle: switched off"); }));
+    EXPECT_TRUE(waitUntil([&] { return log().contains("profile handle: switched off"); }));
 }

@@ -1,10 +1,11 @@
 #include "art/gourdlet/GourdletSprites.h"
-#include "art/WorkPool.h"
+#include "dispatch/WorkPool.h"
+
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -15,20 +16,7 @@
 
 namespace {
 
-template <class Predicate>
-bool waitUntil(Predicate done, int ms = 120000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        // Sleeps between looks, so the wait leaves the cores to the renderer.
-        QThread::msleep(5);
-        QCoreApplication::processEvents();
-    }
-    return true;
-}
+using TestSupport::waitUntil;
 
 bool sameBytes(const QImage& a, const QImage& b)
 {
@@ -176,7 +164,7 @@ TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
         onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
         EXPECT_TRUE(first->frames[size_t(i)]);
     };
-    ASSERT_TRUE(waitUntil([&] { return first->ready(); }));
+    ASSERT_TRUE(waitUntil([&] { return first->ready(); }, 120000));
     EXPECT_EQ(delivered, GourdletSprites::renderOrder());
     EXPECT_TRUE(onMain);
     const QSize size = first->frames[20]->unlit.size();
@@ -217,7 +205,7 @@ TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
         g.write("not a png at all");
     }
     auto third = smallSet();
-    ASSERT_TRUE(waitUntil([&] { return third->ready(); }));
+    ASSERT_TRUE(waitUntil([&] { return third->ready(); }, 120000));
     for (int i : {5, 7, 33})
         EXPECT_TRUE(sameFrame(*first->frames[size_t(i)], *third->frames[size_t(i)])) << i;
     for (const QString& path : {missing, truncated, garbage})
@@ -230,10 +218,10 @@ TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
 TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
 {
     auto first = smallSet();
-    ASSERT_TRUE(waitUntil([&] { return first->frames[19].has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return first->frames[19].has_value(); }, 120000));
     first->cancel();
     auto second = smallSet();
-    ASSERT_TRUE(waitUntil([&] { return second->ready(); }));
+    ASSERT_TRUE(waitUntil([&] { return second->ready(); }, 120000));
     WorkPool::sprites().waitForIdle();
     const QString dir = GourdletSprites::cacheDir();
     for (int i = 0; i < GourdletSprites::count; ++i) {
@@ -256,7 +244,7 @@ TEST(GourdletSprites, UnwritableCacheStillDeliversEveryFrame)
     makeFile(blocker, QDateTime::currentDateTime());
     qputenv("XDG_CACHE_HOME", blocker.toLocal8Bit());
     auto set = smallSet();
-    ASSERT_TRUE(waitUntil([&] { return set->ready(); }));
+    ASSERT_TRUE(waitUntil([&] { return set->ready(); }, 120000));
     EXPECT_FALSE(QFileInfo(GourdletSprites::cacheDir()).isDir());
     EXPECT_EQ(set->frames[0]->lit.size(), set->frames[40]->lit.size());
     set->cancel();

@@ -7,35 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstdio>
-
-namespace {
-
-// A socket that takes connections into its backlog and never says a word.
-class SilentServer {
-public:
-    explicit SilentServer(const QString& path)
-    {
-        fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s",
-                      path.toLocal8Bit().constData());
-        listening = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                    listen(fd, 8) == 0;
-    }
-    ~SilentServer() { close(fd); }
-    bool listening = false;
-
-private:
-    int fd = -1;
-};
-
-} // namespace
+using TestSupport::SilentServer;
 
 TEST(PulseSession, MissingServerFailsAtOnceWithTheReason)
 {

@@ -7,14 +7,18 @@
 #include "scene/PointerWatch.h"
 #include "scene/systemui/SystemUI.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <cmath>
 #include <memory>
+
+using TestSupport::holdsFor;
+using TestSupport::runFor;
+using TestSupport::waitUntil;
 
 inline void xdotool(const QStringList& arguments)
 {
@@ -32,22 +36,6 @@ inline void pointerBy(int dx, int dy)
 {
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QString::number(dx),
              QString::number(dy)});
-}
-
-// Runs the event loop until `done` holds or the time is up.
-template <typename Done>
-bool runUntil(Done done, int milliseconds = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-inline void runFor(int milliseconds)
-{
-    runUntil([] { return false; }, milliseconds);
 }
 
 // A bulb in a window 300 x 400 at (1000, -12): its ceiling line is the screen's top edge.

@@ -27,11 +27,11 @@ protected:
         pointerTo(QPointF(300, 900));
         lamp.emplace(false);
         lamp->pendant->onToggle = [this](bool on) { toggles.push_back(on); };
-        ASSERT_TRUE(runUntil([&] { return lamp->hanging(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return lamp->hanging(); }, 8000));
         // Onto the glass the way a mouse gets there, so the raw motion events tell the lamp.
         pointerTo(DesktopLamp::global(lamp->pendant->glassCenter()) + QPointF(0, 200));
         pointerBy(0, -200);
-        ASSERT_TRUE(runUntil([&] { return !lamp->window->panel()->ignoresMouseEvents(); }, 1000))
+        ASSERT_TRUE(waitUntil([&] { return !lamp->window->panel()->ignoresMouseEvents(); }, 1000))
             << "the lamp never took the pointer";
     }
     void TearDown() override { xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); }
@@ -52,7 +52,7 @@ protected:
 TEST_F(LampInHand, DraggedSidewaysAndLetGoItSwingsBackAndForth)
 {
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    ASSERT_TRUE(runUntil([&] { return lamp->pendant->physics().dragI >= 0; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return lamp->pendant->physics().dragI >= 0; }, 1000));
     for (int i = 0; i < 8; ++i) {
         pointerBy(5, 0);
         runFor(16);
@@ -60,11 +60,11 @@ TEST_F(LampInHand, DraggedSidewaysAndLetGoItSwingsBackAndForth)
     runFor(100);
     EXPECT_GT(bodyX() - DesktopLamp::anchorX, 20) << "the bulb follows the pointer";
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    ASSERT_TRUE(runUntil([&] { return lamp->pendant->physics().dragI < 0; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return lamp->pendant->physics().dragI < 0; }, 1000));
 
     // Let go to the right of its rest, it swings through the middle to the left.
     double leftMost = 1e9;
-    runUntil(
+    waitUntil(
         [&] {
             leftMost = std::min(leftMost, bodyX() - DesktopLamp::anchorX);
             return false;
@@ -78,15 +78,15 @@ TEST_F(LampInHand, DraggedSidewaysAndLetGoItSwingsBackAndForth)
 TEST_F(LampInHand, PulledDownPastItsCordItSwitchesAndReportsOnceAtRelease)
 {
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    ASSERT_TRUE(runUntil([&] { return lamp->pendant->physics().dragI >= 0; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return lamp->pendant->physics().dragI >= 0; }, 1000));
     for (int i = 0; i < 6; ++i) {
         pointerBy(0, 3);
         runFor(30);
     }
-    EXPECT_TRUE(runUntil([&] { return lamp->pendant->lit(); }, 500)) << "18 points of pull";
+    EXPECT_TRUE(waitUntil([&] { return lamp->pendant->lit(); }, 500)) << "18 points of pull";
     EXPECT_TRUE(toggles.empty());
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    ASSERT_TRUE(runUntil([&] { return !toggles.empty(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !toggles.empty(); }, 1000));
     EXPECT_EQ(toggles, std::vector<bool>{true});
     EXPECT_TRUE(lamp->pendant->lit());
 }

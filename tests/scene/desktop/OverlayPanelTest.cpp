@@ -7,14 +7,14 @@
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QThread>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -23,19 +23,8 @@
 
 namespace {
 
-template <class Done>
-bool waitFor(Done done, int ms = 4000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using TestSupport::runFor;
+using TestSupport::waitUntil;
 
 void click(QPoint p)
 {
@@ -72,7 +61,7 @@ TEST(OverlayPanelDesktop, BypassesTheWindowManagerAboveTheScreenAndStaysMapped)
     auto scene = spotScene();
     OverlayController window(scene, QRectF(600, -12, 300, 200));
     const uint32_t id = uint32_t(window.panel()->winId());
-    ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(id); }));
+    ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(id); }));
     EXPECT_TRUE(OverlayShape::isOverrideRedirect(id));
     EXPECT_EQ(depthOf(id), 32); // a visual with alpha: translucent where nothing is drawn
     EXPECT_EQ(window.panel()->geometry(), QRect(600, -12, 300, 200));
@@ -83,12 +72,12 @@ TEST(OverlayPanelDesktop, BypassesTheWindowManagerAboveTheScreenAndStaysMapped)
     for (bool ignore : {false, true, false, true}) {
         window.panel()->setIgnoresMouseEvents(ignore);
         QCoreApplication::processEvents();
-        waitFor([] { return false; }, 100);
+        runFor(100);
         EXPECT_TRUE(OverlayShape::isMapped(id)) << ignore;
         EXPECT_EQ(window.panel()->ignoresMouseEvents(), ignore);
     }
     window.close();
-    EXPECT_TRUE(waitFor([&] { return !OverlayShape::isMapped(id); }));
+    EXPECT_TRUE(waitUntil([&] { return !OverlayShape::isMapped(id); }));
 }
 
 TEST(OverlayPanelDesktop, ClicksBesideTheLampFallThroughAndClicksOnItArrive)
@@ -96,24 +85,25 @@ TEST(OverlayPanelDesktop, ClicksBesideTheLampFallThroughAndClicksOnItArrive)
     Below below;
     below.setGeometry(500, 300, 500, 400);
     below.show();
-    ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(uint32_t(below.winId())); }));
-    waitFor([] { return false; }, 300); // the window manager places and maps its frame
+    ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(uint32_t(below.winId())); }));
+    runFor(300); // the window manager places and maps its frame
 
     auto scene = spotScene();
     scene->spot = QRectF(100, 100, 60, 60);
     OverlayController window(scene, QRectF(550, 250, 300, 300));
-    ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(uint32_t(window.panel()->winId())); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return OverlayShape::isMapped(uint32_t(window.panel()->winId())); }));
 
     // The frame loop makes the panel take the pointer only over the spot.
     click(QPoint(550 + 20, 250 + 150));
-    ASSERT_TRUE(waitFor([&] { return below.presses == 1; })) << "the click did not fall through";
+    ASSERT_TRUE(waitUntil([&] { return below.presses == 1; })) << "the click did not fall through";
     EXPECT_EQ(scene->presses, 0);
 
     QProcess::execute("xdotool",
                       {"mousemove", QString::number(550 + 130), QString::number(250 + 130)});
-    ASSERT_TRUE(waitFor([&] { return !window.panel()->ignoresMouseEvents(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window.panel()->ignoresMouseEvents(); }));
     click(QPoint(550 + 130, 250 + 130));
-    EXPECT_TRUE(waitFor([&] { return scene->presses == 1; })) << "the click on the lamp was lost";
+    EXPECT_TRUE(waitUntil([&] { return scene->presses == 1; })) << "the click on the lamp was lost";
     EXPECT_EQ(below.presses, 1);
 }
 
@@ -130,8 +120,8 @@ TEST(OverlayPanelDesktop, ShapedToTheLampWithoutACompositor_Child)
     lamp->setAutoHide(false);
     OverlayController window(lamp, QRectF(400, -12, 300, 250));
     const uint32_t id = uint32_t(window.panel()->winId());
-    ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(id); }));
-    EXPECT_TRUE(waitFor([&] { return OverlayShape::hasBoundingShape(id); }))
+    ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(id); }));
+    EXPECT_TRUE(waitUntil([&] { return OverlayShape::hasBoundingShape(id); }))
         << "no shape mask without a compositor";
 }
 
@@ -142,8 +132,8 @@ TEST(OverlayPanelDesktop, ShapedToTheLampWithoutACompositor)
         auto scene = spotScene();
         OverlayController window(scene, QRectF(100, 100, 200, 200));
         const uint32_t id = uint32_t(window.panel()->winId());
-        ASSERT_TRUE(waitFor([&] { return OverlayShape::isMapped(id); }));
-        waitFor([] { return false; }, 200);
+        ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(id); }));
+        runFor(200);
         EXPECT_FALSE(OverlayShape::hasBoundingShape(id)) << "a compositor blends: no shape";
     }
 
@@ -157,7 +147,8 @@ TEST(OverlayPanelDesktop, ShapedToTheLampWithoutACompositor)
     xvfb.start("Xvfb", {QString(":%1").arg(display), "-screen", "0", "1280x800x24", "-nolisten",
                         "tcp", "-noreset"});
     ASSERT_TRUE(xvfb.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(display)); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(display)); }));
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -7,16 +7,19 @@
 #include "scene/OverlayPanel.h"
 #include "scene/SceneView.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QProcess>
 
 #include <memory>
 
 namespace {
+
+using TestSupport::runFor;
+using TestSupport::waitUntil;
 
 void xdotool(const QStringList& arguments)
 {
@@ -26,16 +29,6 @@ void xdotool(const QStringList& arguments)
 void pointerTo(int x, int y)
 {
     xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
-}
-
-template <typename Done>
-bool runUntil(Done done, int milliseconds = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 // Idle everywhere; its attention zone is the top half of the view, and it wants the mouse on
@@ -59,7 +52,7 @@ protected:
         view = new SceneView(hookScene(), &panel);
         view->setGeometry(0, 0, 300, 200);
         panel.show();
-        ASSERT_TRUE(runUntil([&] { return view->isSleeping(); }));
+        ASSERT_TRUE(waitUntil([&] { return view->isSleeping(); }));
     }
 
     OverlayPanel panel{QRectF(1000, 0, 300, 200)};
@@ -78,13 +71,13 @@ TEST_F(PointerWatchDesktop, RawMotionIntoTheAttentionZoneWakesTheView)
     // raw event; a relative one does.)
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("0"),
              QStringLiteral("-100")});
-    ASSERT_TRUE(runUntil([&] { return PointerWatch::events() > before; }));
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(waitUntil([&] { return PointerWatch::events() > before; }));
+    runFor(200);
     EXPECT_TRUE(view->isSleeping());
 
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("0"),
              QStringLiteral("-350")});
-    EXPECT_TRUE(runUntil([&] { return !view->isSleeping(); }));
+    EXPECT_TRUE(waitUntil([&] { return !view->isSleeping(); }));
     PointerWatch::setPrecise(false);
 }
 
@@ -97,10 +90,10 @@ TEST_F(PointerWatchDesktop, PollFindsThePointerOnTheLampAndLetsItTakeClicks)
     pointerTo(1150, 30); // on the spot the scene wants
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(runUntil([&] { return !view->isSleeping(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view->isSleeping(); }));
     EXPECT_LT(clock.elapsed(), 400) << "one or two looks of the fast poll";
-    EXPECT_TRUE(runUntil([&] { return !panel.ignoresMouseEvents(); }));
+    EXPECT_TRUE(waitUntil([&] { return !panel.ignoresMouseEvents(); }));
 
     pointerTo(1150, 500);
-    EXPECT_TRUE(runUntil([&] { return panel.ignoresMouseEvents(); }));
+    EXPECT_TRUE(waitUntil([&] { return panel.ignoresMouseEvents(); }));
 }

@@ -8,6 +8,7 @@
 #include "art/fixtures/FixtureArt.h"
 #include "platform/x11/WindowList.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <optional>
@@ -39,7 +40,7 @@ TEST(TuckingDesktop, APopupOfAnotherProgramMakesTheLampStepAsideWithinOnePoll)
     ASSERT_TRUE(profiled);
     pointerTo(QPointF(300, 900));
     DesktopLamp lamp(false);
-    ASSERT_TRUE(runUntil([&] { return lamp.hanging(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return lamp.hanging(); }, 8000));
     ASSERT_FALSE(lamp.pendant->hidden());
     const QRectF lampRect = lamp.pendant->bounds().translated(DesktopLamp::left, DesktopLamp::top);
 
@@ -59,17 +60,17 @@ TEST(TuckingDesktop, APopupOfAnotherProgramMakesTheLampStepAsideWithinOnePoll)
         }
         return false;
     };
-    ASSERT_TRUE(runUntil(mapped, 5000)) << "xmessage never showed its window";
+    ASSERT_TRUE(waitUntil(mapped, 5000)) << "xmessage never showed its window";
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(runUntil([&] { return panelAt(lampRect); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return panelAt(lampRect); }, 2000));
     EXPECT_LT(clock.elapsed(), 120 + 30 + 60) << "one poll of the fast detector";
-    EXPECT_TRUE(runUntil([&] { return lamp.pendant->hidden(); }, 500));
+    EXPECT_TRUE(waitUntil([&] { return lamp.pendant->hidden(); }, 500));
     EXPECT_TRUE(lamp.pendant->tucking().suppressed());
 
     helper.kill();
     helper.waitForFinished();
-    EXPECT_TRUE(runUntil([&] { return !lamp.pendant->tucking().suppressed(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !lamp.pendant->tucking().suppressed(); }, 2000));
     EXPECT_TRUE(lamp.pendant->hidden()) << "stays tucked until brought down";
 }
 
@@ -95,7 +96,7 @@ protected:
         x.sync();
         pointerTo(QPointF(300, 900));
         lamp.emplace(true, world());
-        ASSERT_TRUE(runUntil([&] { return lamp->window->view()->isSleeping(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return lamp->window->view()->isSleeping(); }, 8000));
         logged.clear();
         qInstallMessageHandler(capture);
     }
@@ -109,7 +110,7 @@ protected:
     void approachHook()
     {
         pointerTo(DesktopLamp::global(Vec2(DesktopLamp::anchorX + 30, 12 + 10)));
-        ASSERT_TRUE(runUntil([&] { return !lamp->window->view()->isSleeping(); }, 1000))
+        ASSERT_TRUE(waitUntil([&] { return !lamp->window->view()->isSleeping(); }, 1000))
             << "the poll never noticed the pointer near the hook";
         pointerTo(DesktopLamp::global(Vec2(DesktopLamp::anchorX, 12 + 3)));
     }
@@ -125,7 +126,7 @@ TEST_F(HookHover, RestingOnTheHookForAboutHalfASecondBringsTheLampDown)
     QElapsedTimer clock;
     clock.start();
     // More than half a second of dwell, seen at the idle rate of 10 frames per second.
-    ASSERT_TRUE(runUntil([&] { return !lamp->pendant->hidden(); }, 800))
+    ASSERT_TRUE(waitUntil([&] { return !lamp->pendant->hidden(); }, 800))
         << logged.join('\n').toStdString();
     EXPECT_GT(clock.elapsed(), 450);
     EXPECT_TRUE(logged.contains(QStringLiteral("profile bulb: coming down")))
@@ -142,7 +143,7 @@ TEST_F(HookHover, AHeldButtonOverTheHookNeverBringsItDown)
     EXPECT_FALSE(logged.contains(QStringLiteral("profile bulb: coming down")));
 
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    EXPECT_TRUE(runUntil([&] { return !lamp->pendant->hidden(); }, 1500));
+    EXPECT_TRUE(waitUntil([&] { return !lamp->pendant->hidden(); }, 1500));
 }
 
 // The lamp of a self-test, which moves a pointer of its own.
@@ -163,7 +164,7 @@ TEST_F(ScriptedHookHover, AScriptedPointerOnTheHookBringsTheLampDownWhateverTheM
     pointerTo(QPointF(1350, 250));
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     scripted->at = DesktopLamp::global(Vec2(DesktopLamp::anchorX, 12 + 3));
-    ASSERT_TRUE(runUntil([&] { return !lamp->pendant->hidden(); }, 3000))
+    ASSERT_TRUE(waitUntil([&] { return !lamp->pendant->hidden(); }, 3000))
         << logged.join('\n').toStdString();
     EXPECT_TRUE(logged.contains(QStringLiteral("profile bulb: coming down")));
 }

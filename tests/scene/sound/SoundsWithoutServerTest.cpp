@@ -1,48 +1,19 @@
 // The real voices where no sound server can be had: silence, at most one line on stderr, and
 // every play over at once. The connection to the server is one per process, so each case runs in
 // a process of its own (a death-test child that ends with a status saying how it went).
-#include "scene/sound/PulsePlayer.h"
 #include "scene/sound/Sounds.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 namespace {
 
-// A socket that takes connections into its backlog and never says a word.
-class SilentServer {
-public:
-    explicit SilentServer(const QString& path)
-    {
-        fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = path.toLocal8Bit();
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.constData());
-        listening = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                    listen(fd, 8) == 0;
-    }
-    ~SilentServer() { close(fd); }
-    bool listening = false;
-
-    // Whether a client has connected (waiting up to ms for one).
-    bool called(int ms) const
-    {
-        pollfd p{fd, POLLIN, 0};
-        return poll(&p, 1, ms) == 1;
-    }
-
-private:
-    int fd = -1;
-};
+using TestSupport::SilentServer;
 
 void useServer(const QString& socket)
 {
@@ -65,7 +36,7 @@ void useServer(const QString& socket)
 {
     alarm(20);
     {
-        Sounds sounds(PulsePlayer::make);
+        Sounds sounds(Sounds::serverVoice);
         sounds.play(Sounds::Effect::click);
         sounds.play(Sounds::Effect::blow);
         sounds.play(Sounds::Effect::click);

@@ -4,8 +4,8 @@
 
 #include "XcbTestWindow.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "TestSupport.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -15,20 +15,12 @@
 
 namespace {
 
+using TestSupport::runFor;
+using TestSupport::waitUntil;
+
 void xdotool(const QStringList& arguments)
 {
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << "xdotool failed";
-}
-
-// Runs the event loop until `done` holds or the time is up.
-template <typename Done>
-bool runUntil(Done done, int milliseconds = 2000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 using Kind = RawPointerMonitor::Kind;
@@ -65,7 +57,7 @@ TEST_F(GlobalPointer, RawMonitorSeesMovesAndClicksAnywhereOnTheDesktop)
     // for which the X server makes no raw event.
     xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("40"), QStringLiteral("30")});
-    ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !events.empty(); }));
     EXPECT_EQ(events.front().kind, Kind::Motion);
 
     events.clear();
@@ -77,7 +69,7 @@ TEST_F(GlobalPointer, RawMonitorSeesMovesAndClicksAnywhereOnTheDesktop)
         }
         return false;
     };
-    ASSERT_TRUE(runUntil([&] { return saw(Kind::ButtonRelease); }));
+    ASSERT_TRUE(waitUntil([&] { return saw(Kind::ButtonRelease); }));
     EXPECT_TRUE(saw(Kind::ButtonPress));
 
     monitor.stop();
@@ -85,7 +77,7 @@ TEST_F(GlobalPointer, RawMonitorSeesMovesAndClicksAnywhereOnTheDesktop)
     events.clear();
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("20"), QStringLiteral("20")});
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    runUntil([] { return false; }, 300);
+    runFor(300);
     EXPECT_TRUE(events.empty()) << "events after stop()";
 }
 
@@ -100,8 +92,8 @@ TEST_F(GlobalPointer, RawMonitorHandlerMayStopTheMonitor)
     self = &monitor;
     ASSERT_TRUE(monitor.start());
     xdotool({QStringLiteral("click"), QStringLiteral("1")}); // press and release, one batch
-    ASSERT_TRUE(runUntil([&] { return calls > 0; }));
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+    runFor(300);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(monitor.isRunning());
 }

@@ -4,8 +4,9 @@
 
 #include "../../../platform/x11/desktop/XcbTestWindow.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QThread>
 
@@ -17,21 +18,13 @@
 
 namespace {
 
+using TestSupport::runFor;
+using TestSupport::waitUntil;
+
 bool listed(const QRectF& rect)
 {
     const std::vector<QRectF> now = SystemUI::overlays();
     return std::find(now.begin(), now.end(), rect) != now.end();
-}
-
-// Runs the event loop until `done` holds or the time is up.
-template <typename Done>
-bool runUntil(Done done, int milliseconds = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 class SystemUIDesktop : public testing::Test {
@@ -88,7 +81,7 @@ TEST_F(SystemUIDesktop, AManagedDropdownMenuCountsOnceTheWindowManagerShowsIt)
         }
         return false;
     };
-    EXPECT_TRUE(runUntil(sized));
+    EXPECT_TRUE(waitUntil(sized));
 
     XcbWindowSpec normalSpec = spec;
     normalSpec.type = "_NET_WM_WINDOW_TYPE_NORMAL";
@@ -107,8 +100,8 @@ TEST_F(SystemUIDesktop, WindowsOfThisProgramNeverCount)
     menu.addAction(QStringLiteral("Tuck away"));
     menu.addAction(QStringLiteral("Settings…"));
     menu.popup(QPoint(400, 10));
-    ASSERT_TRUE(runUntil([&] { return menu.isVisible(); }));
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    runFor(200);
 
     XcbTestWindow panel(x, popupAt(1000, -12, 120, 200));
     panel.map();
@@ -146,15 +139,15 @@ TEST_F(SystemUIDesktop, ThePollingTimerReportsChangesOnTheMainThread)
     });
     SystemUI::setActive(true);
     SystemUI::registerWindow(0x7fffff0); // starts the polling
-    runUntil([] { return false; }, 300);
+    runFor(300);
     changes = 0;
 
     XcbTestWindow popup(x, popupAt(500, 60, 90, 90));
     popup.map();
-    EXPECT_TRUE(runUntil([&] { return changes > 0 && listed(QRectF(500, 60, 90, 90)); }, 1000))
+    EXPECT_TRUE(waitUntil([&] { return changes > 0 && listed(QRectF(500, 60, 90, 90)); }, 1000))
         << "no fast poll saw the popup";
     popup.unmap();
-    EXPECT_TRUE(runUntil([&] { return changes >= 2; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return changes >= 2; }, 1000));
     EXPECT_FALSE(listed(QRectF(500, 60, 90, 90)));
     EXPECT_TRUE(onMain);
     SystemUI::setOnChange(nullptr);

@@ -1,4 +1,4 @@
-#include "art/SerialQueue.h"
+#include "dispatch/SerialQueue.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "art/Dispatch.h"
+#include "dispatch/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,9 @@
-#include "scene/sound/PulsePlayer.h"
+#include "platform/pulse/PulseVoice.h"
 
-#include "platform/pulse/PulseClient.h"
+#include "platform/pulse/PulseConnection.h"
 
 #include <pulse/rtclock.h>
+#include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -18,7 +20,6 @@ namespace {
 
 constexpr pa_usec_t connectBudget = 1 * PA_USEC_PER_SEC;
 constexpr auto retryPause = std::chrono::seconds(5);
-constexpr std::size_t wavHeaderBytes = 44;
 
 // The one connection all voices share, driven by libpulse's own thread. Made on the first play
 // and made again, at most every few seconds, when the server has gone away.
@@ -40,7 +41,7 @@ private:
     // The fields below are guarded by the loop's lock. While one caller waits for a connection
     // the lock is free, and other callers must leave that connection alone.
     bool connecting = false;
-    pa_context* context = nullptr;
+    std::unique_ptr<PulseConnection> connection;
     std::chrono::steady_clock::time_point lastTry{};
     bool tried = false;
     bool logged = false;
@@ -61,11 +62,11 @@ void Output::withContext(const std::function<void(pa_context*)>& fn)
     }
     pa_threaded_mainloop_lock(loop);
     if (!connecting) {
-        if (context && pa_context_get_state(context) != PA_CONTEXT_READY) {
+        if (connection && !connection->ready()) {
             drop();
         }
         const auto now = std::chrono::steady_clock::now();
-        if (!context && (!tried || now - lastTry >= retryPause)) {
+        if (!connection && (!tried || now - lastTry >= retryPause)) {
             tried = true;
             lastTry = now;
             connecting = true;
@@ -73,8 +74,8 @@ void Output::withContext(const std::function<void(pa_context*)>& fn)
             connecting = false;
         }
     }
-    const bool ready = !connecting && context && pa_context_get_state(context) == PA_CONTEXT_READY;
-    fn(ready ? context : nullptr);
+    const bool ready = !connecting && connection && connection->ready();
+    fn(ready ? connection->context() : nullptr);
     pa_threaded_mainloop_unlock(loop);
 }
 
@@ -105,8 +106,10 @@ bool Output::start()
 // Called with the loop locked; waits for the server at most connectBudget.
 bool Output::connect()
 {
-    context = PulseClient::newContext(pa_threaded_mainloop_get_api(loop));
+    connection = std::make_unique<PulseConnection>(pa_threaded_mainloop_get_api(loop));
+    pa_context* context = connection->context();
     if (!context) {
+        connection.reset();
         return false;
     }
     pa_context_set_state_callback(
@@ -120,7 +123,7 @@ bool Output::connect()
         bool late = false;
     } wait{loop};
     pa_time_event* timer = nullptr;
-    if (PulseClient::connect(context)) {
+    if (connection->connect()) {
         timer = pa_context_rttime_new(
             context, pa_rtclock_now() + connectBudget,
             [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* w) {
@@ -142,7 +145,7 @@ bool Output::connect()
     }
     if (!logged) {
         const std::string why =
-            wait.late ? "the sound server did not answer in time" : PulseClient::lastError(context);
+            wait.late ? "the sound server did not answer in time" : connection->error();
         std::fprintf(stderr, "Glowhook: sounds are silent: no sound server (%s)\n", why.c_str());
         logged = true;
     }
@@ -152,41 +155,24 @@ bool Output::connect()
 
 void Output::drop()
 {
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    context = nullptr;
+    connection.reset();
 }
 
 } // namespace
 
-std::unique_ptr<Sounds::Player> PulsePlayer::make(Sounds::Effect effect,
-                                                  const std::vector<std::uint8_t>& wav)
-{
-    if (wav.size() < wavHeaderBytes) {
-        return nullptr;
-    }
-    std::vector<std::int16_t> samples((wav.size() - wavHeaderBytes) / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const std::uint8_t* p = wav.data() + wavHeaderBytes + 2 * i;
-        samples[i] = std::int16_t(std::uint16_t(p[0] | (p[1] << 8)));
-    }
-    const char* name = effect == Sounds::Effect::click ? "Glowhook click" : "Glowhook blow";
-    return std::make_unique<PulsePlayer>(name, std::move(samples));
-}
-
-PulsePlayer::PulsePlayer(const char* name, std::vector<std::int16_t> samples)
+PulseVoice::PulseVoice(const char* name, std::vector<std::int16_t> samples, unsigned rate)
     : name(name)
     , samples(std::move(samples))
+    , rate(rate)
 {
 }
 
-PulsePlayer::~PulsePlayer()
+PulseVoice::~PulseVoice()
 {
     output().locked([this] { stop(); });
 }
 
-void PulsePlayer::play(float volume)
+void PulseVoice::play(float volume)
 {
     output().withContext([&](pa_context* context) {
         if (!context) {
@@ -200,7 +186,7 @@ void PulsePlayer::play(float volume)
         for (std::size_t i = 0; i < samples.size(); ++i) {
             scaled[i] = std::int16_t(std::lround(samples[i] * v));
         }
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(Sounds::rate), 1};
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(rate), 1};
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
         pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
@@ -221,7 +207,7 @@ void PulsePlayer::play(float volume)
     });
 }
 
-void PulsePlayer::stop()
+void PulseVoice::stop()
 {
     if (!stream) {
         return;
@@ -234,9 +220,9 @@ void PulsePlayer::stop()
     stream = nullptr;
 }
 
-void PulsePlayer::onState(pa_stream* s, void* self)
+void PulseVoice::onState(pa_stream* s, void* self)
 {
-    auto* player = static_cast<PulsePlayer*>(self);
+    auto* player = static_cast<PulseVoice*>(self);
     if (s != player->stream) {
         return;
     }
@@ -262,9 +248,9 @@ void PulsePlayer::onState(pa_stream* s, void* self)
     }
 }
 
-void PulsePlayer::onDrained(pa_stream* s, int, void* self)
+void PulseVoice::onDrained(pa_stream* s, int, void* self)
 {
-    auto* player = static_cast<PulsePlayer*>(self);
+    auto* player = static_cast<PulseVoice*>(self);
     if (s == player->stream) {
         player->stop();
     }

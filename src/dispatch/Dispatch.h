@@ -2,8 +2,8 @@
 // queues and the Qt main thread.
 #pragma once
 
-#include "art/SerialQueue.h"
-#include "art/WorkPool.h"
+#include "dispatch/SerialQueue.h"
+#include "dispatch/WorkPool.h"
 
 #include <functional>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "art/WorkPool.h"
+#include "dispatch/WorkPool.h"
 
 #include <pthread.h>
 #include <sys/resource.h>

@@ -1,0 +1,59 @@
+#include "platform/x11/XConnection.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+XConnection::XConnection()
+{
+    c = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(c)) {
+        error_ = std::getenv("DISPLAY") ? "cannot connect to the X display" : "DISPLAY is not set";
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        error_ = "the X display has no screen";
+        return;
+    }
+    root_ = it.data->root;
+}
+
+XConnection::~XConnection()
+{
+    // xcb_connect always returns an object to free, even one in an error state.
+    xcb_disconnect(c);
+}
+
+bool XConnection::withShared(const char* purpose, const std::function<void(XConnection&)>& ask)
+{
+    static std::mutex lock;
+    static std::unique_ptr<XConnection> shared;
+    static bool unavailable = false;
+    std::lock_guard guard(lock);
+    if (!shared || shared->broken()) {
+        if (unavailable)
+            return false;
+        shared = std::make_unique<XConnection>();
+        if (!shared->ok()) {
+            std::fprintf(stderr, "glowhook: %s unavailable: %s\n", purpose,
+                         shared->error().c_str());
+            shared.reset();
+            unavailable = true;
+            return false;
+        }
+    }
+    ask(*shared);
+    return true;
+}
+
+xcb_connection_t* XConnection::toolkit()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}

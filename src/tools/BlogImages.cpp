@@ -3,7 +3,6 @@
 #include "tools/BlogArt.h"
 
 #include "art/Canvas.h"
-#include "art/Dispatch.h"
 #include "art/Gradient.h"
 #include "art/Image.h"
 #include "art/Paths.h"
@@ -11,6 +10,7 @@
 #include "art/fixtures/HandleGeo.h"
 #include "art/gourdlet/GourdletRenderer.h"
 #include "art/previews/Previews.h"
+#include "dispatch/Dispatch.h"
 #include "model/BulbConfig.h"
 #include "model/CordStyle.h"
 #include "model/Finish.h"

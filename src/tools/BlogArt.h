@@ -22,7 +22,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 class Canvas;

@@ -311,12 +311,12 @@ QImage variety()
             const Row& row = rows[c];
             const Shot& s = render(0.1f, 116, row.seed, row.carve, row.skin, row.theme);
             const int column = c % 4;
-            const int line = c / 4;
+            const int tier = c / 4;
             lamp(ctx, s.frame, s.layout,
-                 placed(s.layout, {170 * (column + 0.5), 182.0 * line + 80}), true, row.theme,
+                 placed(s.layout, {170 * (column + 0.5), 182.0 * tier + 80}), true, row.theme,
                  0.85);
             text(ctx, row.skin.title() + QStringLiteral(" · ") + row.theme.title(),
-                 {170.0 * column, 182.0 * line + 148, 170, 16}, 11, Weight::regular,
+                 {170.0 * column, 182.0 * tier + 148, 170, 16}, 11, Weight::regular,
                  ink.alpha(0.5));
         }
     });

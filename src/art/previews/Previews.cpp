@@ -4,6 +4,7 @@
 #include "art/Gradient.h"
 #include "art/Image.h"
 #include "art/Math.h"
+#include "art/Paths.h"
 #include "art/fixtures/BulbGeo.h"
 #include "art/fixtures/FixtureArt.h"
 #include "art/fixtures/HandleGeo.h"
@@ -47,10 +48,11 @@ namespace Previews {
 
 void cordLine(Canvas& ctx, Vec2 from, Vec2 to, CordStyle style)
 {
-    QPainterPath path;
-    path.moveTo(from.point());
-    path.lineTo(to.point());
+    cord(ctx, line(from, to), style);
+}
 
+void cord(Canvas& ctx, const QPainterPath& path, CordStyle style)
+{
     ctx.save();
     ctx.setLineCap(Qt::RoundCap);
     ctx.shadow(0, 1, 1.2, RGBA(0, 0, 0, 0.4), scale);

@@ -15,6 +15,7 @@
 #include "model/HandleConfig.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 
 class Canvas;
@@ -54,6 +55,8 @@ QImage handle(const HandleConfig& config);
 
 // A straight cord segment: the base colour with a soft shadow, then the dashed braid.
 void cordLine(Canvas& ctx, Vec2 from, Vec2 to, CordStyle style);
+// The same cord along any path.
+void cord(Canvas& ctx, const QPainterPath& path, CordStyle style);
 // The canopy at pixel scale 2, centred on x with its top at the canvas top.
 void drawCanopy(Canvas& ctx, Finish finish, double x);
 // Draws the image upright filling the rectangle, its top at the rectangle's top.

@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -38,6 +37,8 @@ constexpr int rebuildDelayMs = 300;
 constexpr int pruneDelayMs = 20000;
 // The colour-scheme setting is read a little after it changed, once every writer is done.
 constexpr int schemeSettleMs = 150;
+// How long after the first start the welcome window follows the lamps.
+constexpr int welcomeDelayMs = 1200;
 
 // Calls `fn` with the configuration of lamp `id` in `s`.
 template <typename Settings, typename Fn>
@@ -92,6 +93,7 @@ void applyLiveValues(Pendant& pendant, const AppSettings& s)
 AppDelegate::AppDelegate()
     : store(Store::shared())
     , surroundings(DesktopSurroundings::shared())
+    , windowHost(store)
 {
     rebuildWork.setSingleShot(true);
     rebuildWork.setInterval(rebuildDelayMs);
@@ -125,6 +127,7 @@ void AppDelegate::tearDown(Lamp& lamp)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    windowHost.followColourScheme();
     // Tray icon and its menu, filled each time it opens.
     statusMenuWidget = std::make_unique<QMenu>();
     connect(statusMenuWidget.get(), &QMenu::aboutToShow, this, [this] {
@@ -169,8 +172,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
     ColorScheme::watch([self] {
         QTimer::singleShot(schemeSettleMs, self, [self] {
-            if (self)
-                self->syncFromSystem();
+            if (!self)
+                return;
+            self->syncFromSystem();
+            self->windowHost.followColourScheme();
         });
     });
     watchScreens();
@@ -195,9 +200,12 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->syncFromSystem();
     });
-    Actions::setOnFailure([self](bool) {
-        if (self)
-            self->syncFromSystem();
+    Actions::setOnFailure([self](bool noSetting) {
+        if (!self)
+            return;
+        self->syncFromSystem();
+        if (noSetting)
+            self->windowHost.explainAutomation();
     });
     // A lamp passed over while its own switch was being written follows the system again
     // once the write is done, a moment later as after a change made elsewhere.
@@ -219,6 +227,13 @@ void AppDelegate::applicationDidFinishLaunching()
     legacy.remove("welcomed");
 
     Updates::shared().start();
+
+    if (!store.s().onboarded) {
+        QTimer::singleShot(welcomeDelayMs, this, [self] {
+            if (self)
+                self->windowHost.showWelcome();
+        });
+    }
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -229,6 +244,8 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::activate()
 {
     revealAll();
+    if (!windowHost.anyWindowOnScreen())
+        windowHost.showSettings();
 }
 
 void AppDelegate::revealAll()
@@ -306,6 +323,10 @@ AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked, const App
         self->store.update([&](AppSettings& next) { setLit(next, id, lit); });
         Actions::perform(stateOf(self->store.s(), id).action, lit, id.rawValue());
     };
+    pendant->onSettings = [self, id] {
+        if (self)
+            self->windowHost.showSettings(id);
+    };
     pendant->onVisibility = [self](bool) {
         if (self)
             self->updateWatching();
@@ -349,6 +370,7 @@ void AppDelegate::settingsChanged()
             statusItem->setToolTip(L("Gourdlet灯", "Glowhook"));
     }
     fillStatusMenu();
+    windowHost.followLanguage();
     rebuildWork.start();
 }
 
@@ -399,7 +421,7 @@ void AppDelegate::holdStates()
 
 std::vector<MenuItem> AppDelegate::statusMenu() const
 {
-    return statusMenuItems(store.s(), {.lamps = int(lamps.size())});
+    return statusMenuItems(store.s(), {.lamps = int(lamps.size()), .settings = true});
 }
 
 void AppDelegate::fillStatusMenu()
@@ -457,7 +479,7 @@ void AppDelegate::run(const MenuItem& item)
         revealAll();
         break;
     case C::newGourdlet: {
-        const auto seed = std::int64_t(QRandomGenerator::system()->bounded(1, 1000000));
+        const std::int64_t seed = GourdletConfig::randomSeed();
         store.update([&](AppSettings& next) { next.gourdlet.seed = seed; });
         break;
     }
@@ -465,6 +487,8 @@ void AppDelegate::run(const MenuItem& item)
         QCoreApplication::quit();
         break;
     case C::openSettings:
+        windowHost.showSettings();
+        break;
     case C::none:
         break;
     }

@@ -1,11 +1,12 @@
 // The lamp application: builds the hanging lamps from the settings and rebuilds them when the
 // settings or the screens change, runs a lamp's action when it is switched, follows the
 // desktop's colour scheme and the output mute, keeps keep-awake holds in line with the lamps,
-// and offers the tray menu.
+// and offers the tray menu and the settings and welcome windows.
 #pragma once
 
 #include "app/LampPlan.h"
 #include "app/StatusMenu.h"
+#include "app/WindowHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,7 +41,8 @@ public:
     // Ends every keep-awake hold.
     void applicationWillTerminate();
 
-    // A second start of the program asked this one to come forward.
+    // A second start of the program asked this one to come forward: the lamps come down, and
+    // the settings open when no window of ours is on the screen.
     void activate();
 
 private:
@@ -69,6 +71,7 @@ private:
     Store& store;
     // What the lamps see of the desktop.
     std::shared_ptr<Surroundings> surroundings;
+    WindowHost windowHost;
     std::map<LampID::Value, Lamp> lamps;
     std::unique_ptr<QSystemTrayIcon> statusItem;
     std::unique_ptr<QMenu> statusMenuWidget;

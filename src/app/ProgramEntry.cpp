@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include "tools/AppIcon.h"
+#include "tools/BlogArt.h"
 #include "tools/DiskImageBackground.h"
 #include "tools/PartSheet.h"
 #include "tools/SiteArt.h"
@@ -62,6 +63,8 @@ int runTool(Tool tool, int argc, char** argv)
         return DiskImageBackground::run(output);
     case Tool::renderParts:
         return PartSheet::run(output);
+    case Tool::blogArt:
+        return BlogArt::run(output);
     default:
         std::fprintf(stderr, "glowhook: %s is not built yet\n", optionName(tool));
         return 2;

@@ -1,5 +1,14 @@
 #include "art/Paths.h"
 
+QPainterPath line(Vec2 a, Vec2 b)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.moveTo(a.point());
+    path.lineTo(b.point());
+    return path;
+}
+
 QPainterPath polygon(std::span<const Vec2> pts)
 {
     QPainterPath path;

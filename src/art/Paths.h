@@ -10,6 +10,9 @@
 #include <initializer_list>
 #include <span>
 
+// The straight line from a to b.
+QPainterPath line(Vec2 a, Vec2 b);
+
 // Straight lines through the points in order, closed.
 QPainterPath polygon(std::span<const Vec2> pts);
 QPainterPath polygon(std::initializer_list<Vec2> pts);

@@ -33,5 +33,8 @@ struct GourdletConfig {
     // are applied to a live lamp and are left out.
     QString structure() const;
 
+    // A seed for a new gourd, 1 to 999999, from the system's random generator.
+    static std::int64_t randomSeed();
+
     bool operator==(const GourdletConfig&) const = default;
 };

@@ -8,8 +8,8 @@
 
 struct LampAction {
     ActionKind kind = ActionKind::none;
-    // openApp: the application; openURL: the address as typed; shell: the command run on switching
-    // on.
+    // openApp: the application's desktop-file id, or the path of a .desktop file; openURL: the
+    // address as typed; shell: the command run on switching on.
     QString a{};
     // shell: the command run on switching off.
     QString b{};

@@ -34,6 +34,7 @@ TEST(ArtworkModes, ReportAnOutputTheyCannotWriteAndExitWithOne)
         {"--teaser-art", below + "/teaser", below + "/teaser"},
         {"--dmg-art", below + "/dmg", below + "/dmg"},
         {"--render-parts", below + "/parts.png", below},
+        {"--blog-art", below + "/blog", below + "/blog"},
     };
     if (geteuid() != 0) {
         cases.push_back({"--icon", readOnly + "/icon.png", readOnly + "/icon.png"});

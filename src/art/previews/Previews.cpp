@@ -4,6 +4,7 @@
 #include "art/Gradient.h"
 #include "art/Image.h"
 #include "art/Math.h"
+#include "art/Paths.h"
 #include "art/fixtures/BulbGeo.h"
 #include "art/fixtures/FixtureArt.h"
 #include "art/fixtures/HandleGeo.h"
@@ -47,10 +48,11 @@ namespace Previews {
 
 void cordLine(Canvas& ctx, Vec2 from, Vec2 to, CordStyle style)
 {
-    QPainterPath path;
-    path.moveTo(from.point());
-    path.lineTo(to.point());
+    cord(ctx, line(from, to), style);
+}
 
+void cord(Canvas& ctx, const QPainterPath& path, CordStyle style)
+{
     ctx.save();
     ctx.setLineCap(Qt::RoundCap);
     ctx.shadow(0, 1, 1.2, RGBA(0, 0, 0, 0.4), scale);
@@ -74,29 +76,54 @@ void draw(Canvas& ctx, const QImage& image, const QRectF& rect)
     ctx.draw(image, rect);
 }
 
-QImage gourdlet(const GourdletConfig& config, double size, bool canopy)
+// The pieces drawn around a rendered frame that stay the same for the configuration.
+static GourdletMarch marchAround(const GourdletConfig& config, GourdletModel model,
+                                 GourdletFrame frame, double size)
 {
-    const GourdletModel model(static_cast<std::uint64_t>(config.seed), config.carve, config.skin);
+    const GourdletLayout layout = GourdletRenderer::layout(model, size);
+    QImage twine = GourdletRenderer::twine(model, size, config.cordStyle, scale);
+    // A Gourdlet has no finish of its own.
+    QImage canopy = FixtureArt::canopy(Finish::black, scale);
+    return {std::move(model), layout,           std::move(frame), size,
+            config.cordStyle, std::move(twine), std::move(canopy)};
+}
+
+GourdletMarch marchGourdlet(const GourdletConfig& config, double size)
+{
+    GourdletModel model(static_cast<std::uint64_t>(config.seed), config.carve, config.skin);
     const CarveMask mask(model.face);
-    const GourdletFrame frame =
+    GourdletFrame frame =
         GourdletRenderer::render(model, mask, yaw, size, scale, config.theme, std::nullopt);
-    return gourdlet(config, model, frame, size, canopy);
+    return marchAround(config, std::move(model), std::move(frame), size);
 }
 
 QImage gourdlet(const GourdletConfig& config, const GourdletModel& model,
                 const GourdletFrame& frame, double size, bool canopy)
 {
-    const GourdletLayout layout = GourdletRenderer::layout(model, size);
-    const QImage twine = GourdletRenderer::twine(model, size, config.cordStyle, scale);
+    return gourdlet(marchAround(config, model, frame, size), config, canopy);
+}
+
+QImage gourdlet(const GourdletConfig& config, double size, bool canopy)
+{
+    return gourdlet(marchGourdlet(config, size), config, canopy);
+}
+
+QImage gourdlet(const GourdletMarch& march, const GourdletConfig& config, bool canopy)
+{
+    const GourdletLayout& layout = march.layout;
+    const GourdletFrame& frame = march.frame;
+    const QImage twine =
+        config.cordStyle == march.twineCord
+            ? march.twine
+            : GourdletRenderer::twine(march.model, march.size, config.cordStyle, scale);
 
     constexpr double top = 18; // the gourd's own canvas sits this far below the top
     return withPointSize(makeImage(layout.w, layout.h + top, scale, [&](Canvas& ctx) {
         const Vec2 pivot = layout.pivot;
         const double cordTop = canopy ? FixtureArt::canopyH - 1 : 0;
         cordLine(ctx, {pivot.x, cordTop}, {pivot.x, pivot.y + top + 3}, config.cordStyle);
-        // A Gourdlet has no finish of its own.
         if (canopy)
-            drawCanopy(ctx, Finish::black, pivot.x);
+            drawCanopyImage(ctx, march.canopy, pivot.x);
 
         const Vec2 center = layout.center;
         if (config.lit) {

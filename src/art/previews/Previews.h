@@ -6,6 +6,7 @@
 
 #include "art/Vec2.h"
 #include "art/gourdlet/GourdletFrame.h"
+#include "art/gourdlet/GourdletLayout.h"
 #include "art/gourdlet/GourdletModel.h"
 #include "model/BulbConfig.h"
 #include "model/CordStyle.h"
@@ -14,6 +15,7 @@
 #include "model/HandleConfig.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 
 class Canvas;
@@ -24,7 +26,25 @@ inline constexpr double scale = 2.0;
 // The turn at which a preview shows the gourd.
 inline constexpr float yaw = 0.1f;
 
+// The ray-marched part of a Gourdlet preview, with the pieces drawn around it that stay the
+// same. Only the seed, face, skin, flame and size change it, so previews that differ in glow,
+// light or cord can share one.
+struct GourdletMarch {
+    GourdletModel model;
+    GourdletLayout layout;
+    GourdletFrame frame;
+    double size = 120;
+    // The twine of the cord style the march was made for, and the canopy.
+    CordStyle twineCord;
+    QImage twine;
+    QImage canopy;
+};
+GourdletMarch marchGourdlet(const GourdletConfig& config, double size = 120);
+
 QImage gourdlet(const GourdletConfig& config, double size = 120, bool canopy = false);
+// The same picture drawn around a march made for this configuration's seed, face, skin and
+// flame; the size is the march's.
+QImage gourdlet(const GourdletMarch& march, const GourdletConfig& config, bool canopy = false);
 // The same picture around a frame already rendered of the configuration's gourd (`model`) at
 // `yaw`, `size`, `scale` and the configuration's theme, so pictures can share one render.
 QImage gourdlet(const GourdletConfig& config, const GourdletModel& model,
@@ -35,6 +55,8 @@ QImage handle(const HandleConfig& config);
 
 // A straight cord segment: the base colour with a soft shadow, then the dashed braid.
 void cordLine(Canvas& ctx, Vec2 from, Vec2 to, CordStyle style);
+// The same cord along any path.
+void cord(Canvas& ctx, const QPainterPath& path, CordStyle style);
 // The canopy at pixel scale 2, centred on x with its top at the canvas top.
 void drawCanopy(Canvas& ctx, Finish finish, double x);
 // Draws the image upright filling the rectangle, its top at the rectangle's top.

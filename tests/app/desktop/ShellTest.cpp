@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -241,4 +242,161 @@ TEST_F(Shell, AKeepAwakeLampWhoseHoldCannotBeTakenGoesOut)
                                "to connect to bus"))
         << log().toStdString();
     EXPECT_TRUE(waitUntil([&] { return log().contains("profile handle: switched off"); }));
+}
+
+namespace {
+
+// The app's settings and welcome windows: the managed windows of its process (its lamps are
+// override-redirect, its tray icon lives inside the tray).
+class ShellWindows : public Shell {
+protected:
+    std::vector<WindowRecord> managedWindows()
+    {
+        std::vector<WindowRecord> found;
+        for (const WindowRecord& w : WindowList().snapshot()) {
+            if (w.pid == int(app.processId()) && !w.overrideRedirect)
+                found.push_back(w);
+        }
+        return found;
+    }
+
+    // The id of the app's shown window with exactly this title, or "".
+    QString windowTitled(const QString& title)
+    {
+        return run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(app.processId()),
+                               "--name", "^" + title + "$"})
+            .section('\n', 0, 0);
+    }
+
+    void keys(const QStringList& names)
+    {
+        for (const QString& k : names) {
+            run("xdotool", {"key", k});
+            QThread::msleep(150);
+        }
+    }
+
+    void closeWindow(const QString& id)
+    {
+        run("xdotool", {"windowactivate", "--sync", id});
+        QThread::msleep(200);
+        keys({"ctrl+w"});
+    }
+
+    // A settings file with English texts, the user already welcomed and no tucking away.
+    static AppSettings settled()
+    {
+        AppSettings s;
+        s.language = AppLanguage::en;
+        s.onboarded = true;
+        s.autoHide = false;
+        return s;
+    }
+};
+
+// A system tray at the bottom right, for as long as the test runs.
+struct Tray {
+    Tray()
+    {
+        process.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                 "--width", "100", "--heighttype", "pixel", "--height", "24"});
+        process.waitForStarted();
+    }
+    ~Tray()
+    {
+        process.terminate();
+        process.waitForFinished(3000);
+    }
+    QProcess process;
+};
+
+} // namespace
+
+TEST_F(ShellWindows, ALampsSettingsItemOpensItsTabAndTheTrayKeepsIt)
+{
+    if (run("sh", {"-c", "command -v trayer"}).isEmpty())
+        GTEST_SKIP() << "needs trayer (scripts/setup installs it)";
+    Tray tray;
+    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    AppSettings s = settled();
+    s.gourdlet.enabled = false;
+    s.bulb.enabled = true;
+    start(s);
+    ASSERT_TRUE(waitUntil([&] { return log().contains("profile bulb: at rest"); }));
+
+    // The bulb's glass hangs about 115 points below the top edge, 260 from the right.
+    run("xdotool", {"mousemove", "1659", "112"});
+    run("xdotool", {"mousemove_relative", "1", "0"});
+    QThread::msleep(400);
+    run("xdotool", {"click", "3"});
+    QThread::msleep(500);
+    // The menu's last item is "Settings…".
+    keys({"Up", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return !windowTitled("Bulb").isEmpty(); }));
+    closeWindow(windowTitled("Bulb"));
+    ASSERT_TRUE(waitUntil([&] { return managedWindows().empty(); }));
+
+    // The tray icon: the app's window inside the tray's strip.
+    QString icon;
+    ASSERT_TRUE(waitUntil([&] {
+        const QString ids = run("xdotool", {"search", "--onlyvisible", "--pid",
+                                            QString::number(app.processId()), "--class", "."});
+        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+            const QString where = run("xdotool", {"getwindowgeometry", "--shell", id});
+            if (where.contains("Y=1056") || where.contains("Y=1057") || where.contains("Y=1058"))
+                icon = id;
+        }
+        return !icon.isEmpty();
+    }));
+    const QString geometry = run("xdotool", {"getwindowgeometry", "--shell", icon});
+    auto value = [&](const QString& key) {
+        for (const QString& line : geometry.split('\n')) {
+            if (line.startsWith(key + "="))
+                return line.mid(key.size() + 1).toInt();
+        }
+        return 0;
+    };
+    run("xdotool", {"mousemove", QString::number(value("X") + value("WIDTH") / 2),
+                    QString::number(value("Y") + value("HEIGHT") / 2)});
+    QThread::msleep(300);
+    run("xdotool", {"click", "1"});
+    QThread::msleep(500);
+    // From the bottom: "Quit Glowhook", then "Settings…".
+    keys({"Up", "Up", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return !windowTitled("Bulb").isEmpty(); }));
+}
+
+TEST_F(ShellWindows, ASecondStartOpensTheSettingsAndClosingThemLeavesTheLamps)
+{
+    start(settled());
+    ASSERT_TRUE(waitUntil([&] { return lampWindows().size() == 1; }));
+    EXPECT_TRUE(managedWindows().empty());
+
+    QProcess second;
+    second.start(GLOWHOOK_EXECUTABLE, {});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    ASSERT_TRUE(waitUntil([&] { return !windowTitled("Gourdlet").isEmpty(); }));
+    EXPECT_EQ(managedWindows().size(), 1u);
+
+    // Another start with the window shown only brings the lamps down.
+    second.start(GLOWHOOK_EXECUTABLE, {});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    QThread::msleep(500);
+    EXPECT_EQ(managedWindows().size(), 1u);
+
+    closeWindow(windowTitled("Gourdlet"));
+    EXPECT_TRUE(waitUntil([&] { return managedWindows().empty(); }));
+    EXPECT_EQ(lampWindows().size(), 1u);
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(ShellWindows, AFirstStartShowsTheWelcomeWindow)
+{
+    AppSettings s = settled();
+    s.onboarded = false;
+    start(s);
+    ASSERT_TRUE(waitUntil([&] { return !windowTitled("Glowhook").isEmpty(); }));
+    closeWindow(windowTitled("Glowhook"));
+    EXPECT_TRUE(waitUntil([] { return stored().onboarded; }));
+    EXPECT_TRUE(waitUntil([&] { return managedWindows().empty(); }));
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +66,89 @@ TEST(DesktopEntry, ReadsTheWindowClassAndRefusesWhatIsNoApplication)
         EXPECT_FALSE(error.empty());
     }
     EXPECT_FALSE(DesktopEntry::read((dir + "/missing.desktop").toStdString()));
+}
+
+// XDG_DATA_DIRS set to one folder of the test's own for as long as it lives.
+struct SystemFolder {
+    SystemFolder()
+        : saved(qgetenv("XDG_DATA_DIRS"))
+        , path(TestSupport::tempDir("system-data"))
+    {
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        setenv("XDG_DATA_DIRS", path.toUtf8().constData(), 1);
+    }
+    ~SystemFolder()
+    {
+        if (saved.isNull())
+            unsetenv("XDG_DATA_DIRS");
+        else
+            setenv("XDG_DATA_DIRS", saved.constData(), 1);
+    }
+    QByteArray saved;
+    QString path;
+};
+
+TEST(DesktopEntry, InstalledAppsAreTheOnesMenusShowOnePerId)
+{
+    SystemFolder system;
+    const QString user = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/";
+    QDir(user).removeRecursively();
+    const QString sys = system.path + "/applications/";
+    writeEntry(user + "org.example.Shown.desktop",
+               app + "Name[zh_CN]=显示\nIcon=org.example.shown\n");
+    writeEntry(user + "org.example.NoDisplay.desktop", app + "NoDisplay=true\n");
+    // A hidden entry in the user's folder takes the system's one away too.
+    writeEntry(user + "org.example.Gone.desktop", app + "Hidden=true\n");
+    writeEntry(sys + "org.example.Gone.desktop", app);
+    writeEntry(sys + "org.example.Both.desktop",
+               "[Desktop Entry]\nType=Application\nName=System copy\nExec=true\n");
+    writeEntry(user + "org.example.Both.desktop",
+               "[Desktop Entry]\nType=Application\nName=User copy\nExec=true\n");
+    writeEntry(sys + "vendor/tool.desktop",
+               "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n");
+    writeEntry(sys + "link.desktop", "[Desktop Entry]\nType=Link\nName=Link\nURL=x\n");
+
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const DesktopEntry::App& a : DesktopEntry::installed("en"))
+        listed.emplace_back(a.id, a.name);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"org.example.Shown.desktop", "App"},
+        {"vendor-tool.desktop", "Tool"},
+        {"org.example.Both.desktop", "User copy"},
+    };
+    EXPECT_EQ(listed, expected);
+
+    const auto zh = DesktopEntry::find("org.example.Shown.desktop", "zh_CN");
+    ASSERT_TRUE(zh);
+    EXPECT_EQ(zh->name, "显示");
+    EXPECT_EQ(zh->icon, "org.example.shown");
+    EXPECT_EQ(DesktopEntry::resolve("vendor-tool.desktop"),
+              (sys + "vendor/tool.desktop").toStdString());
+    EXPECT_EQ(DesktopEntry::resolve("org.example.Both.desktop"),
+              (user + "org.example.Both.desktop").toStdString());
+    EXPECT_EQ(DesktopEntry::resolve("nothing.desktop"), "");
+    EXPECT_EQ(DesktopEntry::resolve("/any/path.desktop"), "/any/path.desktop");
+    EXPECT_FALSE(DesktopEntry::find("nothing.desktop", "en"));
+}
+
+TEST(DesktopEntry, AnIdLaunchesItsEntry)
+{
+    SystemFolder system;
+    const QString marker = TestSupport::tempDir("launch") + "/ran";
+    writeEntry(system.path + "/applications/org.example.Mark.desktop",
+               "[Desktop Entry]\nType=Application\nName=Mark\nExec=touch " + marker.toUtf8() +
+                   "\n");
+    const auto entry = DesktopEntry::read("org.example.Mark.desktop");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->id, "org.example.Mark.desktop");
+    std::string error;
+    ASSERT_TRUE(DesktopEntry::launch("org.example.Mark.desktop", &error)) << error;
+    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+        QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_FALSE(DesktopEntry::launch("nothing.desktop", &error));
+    EXPECT_NE(error.find("no application has this id"), std::string::npos) << error;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tools/BlogArt.h"
 #include "tools/DiskImageBackground.h"
 #include "tools/PartSheet.h"
+#include "tools/PromoVideo.h"
 #include "tools/SiteArt.h"
 #include "tools/TeaserStills.h"
 
@@ -65,6 +66,8 @@ int runTool(Tool tool, int argc, char** argv)
         return PartSheet::run(output);
     case Tool::blogArt:
         return BlogArt::run(output);
+    case Tool::promoVideo:
+        return PromoVideo::run(output);
     default:
         std::fprintf(stderr, "glowhook: %s is not built yet\n", optionName(tool));
         return 2;

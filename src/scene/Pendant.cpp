@@ -383,5 +383,8 @@ void Pendant::puffSmoke()
 {
     if (onSmoke)
         onSmoke();
-    layers_.puffSmoke();
+    // An offline renderer draws its own puffs from smokeOrigin; the emitter's stop is timed on
+    // an event loop that an offline run does not turn.
+    if (!offline)
+        layers_.puffSmoke();
 }

@@ -18,6 +18,12 @@
 
 namespace PromoVideo {
 
+// The mode (`--promo-video DIR`): the four videos with their posters, or with GH_PROMO_STILLS
+// only stills, or with GH_PROMO_AUDIO only the soundtrack, written into the folder. Returns
+// the exit status: 1 when the lamps' frames never finish, the encoder fails or a file can't be
+// written. Needs the application object.
+int run(const QString& dir);
+
 // Coordinates are points of a virtual screen 2240 points wide, origin at its top-left, y down.
 inline constexpr double scale = 3;          // pixels per point of every picture
 inline constexpr int fps = 60;              // video frames per second

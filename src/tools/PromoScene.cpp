@@ -48,6 +48,9 @@ PendantLook bulbLook()
 
 Vec2 glide(double u, Vec2 start, Vec2 target, double arc)
 {
+    // At the end the pointer is on the target exactly, however the sums round.
+    if (u >= 1)
+        return target;
     const Vec2 m = target - start;
     const double len = m.len();
     const Vec2 n = len > 1 ? Vec2(-m.y / len, m.x / len) : Vec2();

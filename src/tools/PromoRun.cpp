@@ -1,6 +1,9 @@
 // The teaser video mode from start to end: the soundtrack first, then either the WAV file
-// alone, or the wait for the lamps' sprites, the art, the four outputs, the preroll and the
-// frame loop.
+// alone, or the lamps' sprites, the art, the four outputs, the preroll and the frame loop.
+//
+// Each output films a scene of its own on a thread of its own. The scenes are deterministic,
+// so all four show the same story frame for frame, exactly as one scene drawn four times in
+// turn would; drawing and encoding the four side by side only makes the run shorter.
 #include "tools/PromoVideo.h"
 
 #include "actions/Actions.h"
@@ -17,10 +20,14 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace PromoVideo {
 
@@ -33,7 +40,21 @@ struct Output {
     Lang lang;
     const Format* format;
     Art art;
+    std::unique_ptr<Scene> scene;
     std::unique_ptr<Encoder> encoder; // none in stills mode
+    // Set by the output's own thread.
+    bool written = true; // every poster or still it wrote
+    QString fatal;       // an encoder failure that ends the run
+};
+
+// What the output threads tell the main thread: how far each has come, and whether one failed.
+struct Progress {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> done; // frames finished, per output
+    bool stop = false;
+
+    int slowest() { return *std::min_element(done.begin(), done.end()); }
 };
 
 void say(const std::string& line)
@@ -64,34 +85,70 @@ int writeSoundtrack(const QString& dir, const Soundtrack& track)
 }
 
 // Turns the event loop, which delivers the sprite frames rendered in the background, until
-// both lamps have theirs. False after printing why when they never finish.
-bool waitForLamps(const Scene& scene)
+// the scene's lamps have theirs. False when they are not there `spriteWait` seconds after
+// `since` started.
+bool waitForLamps(const Scene& scene, const QElapsedTimer& since)
 {
-    QElapsedTimer since;
-    since.start();
     while (!scene.ready()) {
         QEventLoop loop;
         QTimer::singleShot(250, &loop, &QEventLoop::quit);
         loop.exec();
-        if (since.elapsed() > spriteWait * 1000) {
-            complain(QStringLiteral("promo: gourdlet frames never finished rendering"));
+        if (since.elapsed() > spriteWait * 1000)
             return false;
-        }
     }
-    say("promo: lamps ready in " + Decimal::fixed(double(since.elapsed()) / 1000, 0) + " s");
     return true;
 }
 
-void drawFrame(QImage& image, const Output& out, const Shot& shot, const PromoMusic::Beats& beats,
-               double t)
+// The frame loop of one output, on its own thread.
+void film(Output& out, int index, int frames, std::span<const double> stills,
+          const PromoMusic::Beats& beats, const QString& dir, Progress& progress)
 {
-    paintImage(image, scale,
-               [&](Canvas& c) { draw(c, shot, out.lang, *out.format, out.art, beats, t); });
-}
+    Scene& scene = *out.scene;
+    const QSizeF size = out.format->size;
+    const auto paint = [&](double t) {
+        const Shot shot = scene.shot();
+        return [&, shot, t](Canvas& c) { draw(c, shot, out.lang, *out.format, out.art, beats, t); };
+    };
+    const auto fail = [&](Encoder& encoder) {
+        out.fatal = encoder.error();
+        std::lock_guard lock(progress.mutex);
+        progress.stop = true;
+        progress.changed.notify_all();
+    };
 
-QString baseFor(const QString& dir, const QString& name)
-{
-    return dir + "/" + name;
+    for (int n = 0; n < frames; ++n) {
+        const double t = double(n) / fps;
+        if (out.encoder) {
+            Encoder& encoder = *out.encoder;
+            if (!encoder.beginFrame(n))
+                return fail(encoder);
+            paintImage(encoder.canvas(), scale, paint(t));
+            if (frameShows(n, posterTime)) {
+                QImage poster = encoder.canvas();
+                poster.setColorSpace(sRGB());
+                out.written &=
+                    ToolOutput::writePNG(poster, dir + "/" + posterName(out.lang, *out.format));
+            }
+            if (!encoder.endFrame(n))
+                return fail(encoder);
+        } else {
+            for (double s : stills) {
+                if (!frameShows(n, s))
+                    continue;
+                const QImage still = makeImage(size.width(), size.height(), scale, paint(t));
+                out.written &=
+                    ToolOutput::writePNG(still, dir + "/" + stillName(out.lang, *out.format, s));
+            }
+        }
+        scene.step();
+        scene.step();
+
+        std::lock_guard lock(progress.mutex);
+        progress.done[std::size_t(index)] = n + 1;
+        progress.changed.notify_all();
+        if (progress.stop)
+            return;
+    }
 }
 
 } // namespace
@@ -108,9 +165,19 @@ int run(const QString& dir)
     if (qEnvironmentVariableIsSet("GH_PROMO_AUDIO"))
         return writeSoundtrack(dir, track);
 
-    Scene scene;
-    if (!waitForLamps(scene))
-        return 1;
+    // The first scene renders the Gourdlet's sprites when the cache lacks them; the others
+    // then find them there.
+    QElapsedTimer since;
+    since.start();
+    std::vector<std::unique_ptr<Scene>> scenes;
+    for (std::size_t i = 0; i < langs.size() * formats().size(); ++i) {
+        scenes.push_back(std::make_unique<Scene>());
+        if (!waitForLamps(*scenes.back(), since)) {
+            complain(QStringLiteral("promo: gourdlet frames never finished rendering"));
+            return 1;
+        }
+    }
+    say("promo: lamps ready in " + Decimal::fixed(double(since.elapsed()) / 1000, 0) + " s");
 
     const std::vector<double> stills = stillTimes(std::getenv("GH_PROMO_STILLS"));
     const bool video = stills.empty();
@@ -124,72 +191,68 @@ int run(const QString& dir)
     for (Lang lang : langs) {
         for (const Format& format : formats()) {
             const auto& [light, dark] = desktops[std::size_t(lang)];
-            Output out{lang, &format, Art{light, dark, night(format)}, nullptr};
+            Output out{lang,
+                       &format,
+                       Art{light, dark, night(format)},
+                       std::move(scenes[outputs.size()]),
+                       nullptr,
+                       true,
+                       QString()};
             if (video) {
-                out.encoder = std::make_unique<Encoder>(baseFor(dir, videoName(lang, format)),
+                out.encoder = std::make_unique<Encoder>(dir + "/" + videoName(lang, format),
                                                         format.size, sound);
                 if (!out.encoder->ok()) {
                     complain(out.encoder->error());
                     return 1;
                 }
             }
+            // The lamps come down from under the top bar before the first frame.
+            while (out.scene->t < -1e-9)
+                out.scene->step();
             outputs.push_back(std::move(out));
         }
     }
 
-    // The lamps come down from under the top bar before the first frame.
-    while (scene.t < -1e-9)
-        scene.step();
+    const int frames = frameCount(duration());
+    Progress progress;
+    progress.done.assign(outputs.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        threads.emplace_back(film, std::ref(outputs[i]), int(i), frames, std::span(stills),
+                             std::cref(track.beats), std::cref(dir), std::ref(progress));
+    }
+    // A line for every second of video that all outputs have drawn.
+    for (int n = 0; n < frames; n += fps) {
+        std::unique_lock lock(progress.mutex);
+        progress.changed.wait(lock, [&] { return progress.stop || progress.slowest() > n; });
+        if (progress.stop)
+            break;
+        lock.unlock();
+        say("promo: " + Decimal::fixed(double(n) / fps, 0) + " s");
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    bool failed = false;
+    for (const Output& out : outputs) {
+        if (!out.fatal.isEmpty()) {
+            complain(out.fatal);
+            failed = true;
+        }
+    }
+    // The encoders that were not finished leave no file behind.
+    if (failed)
+        return 1;
 
     bool written = true;
-    const int frames = frameCount(duration());
-    for (int n = 0; n < frames; ++n) {
-        const double t = double(n) / fps;
-        const Shot shot = scene.shot();
-        for (Output& out : outputs) {
-            if (out.encoder) {
-                Encoder& encoder = *out.encoder;
-                if (!encoder.beginFrame(n)) {
-                    complain(encoder.error());
-                    return 1;
-                }
-                drawFrame(encoder.canvas(), out, shot, track.beats, t);
-                if (frameShows(n, posterTime)) {
-                    QImage poster = encoder.canvas();
-                    poster.setColorSpace(sRGB());
-                    written &= ToolOutput::writePNG(
-                        poster, baseFor(dir, posterName(out.lang, *out.format)));
-                }
-                if (!encoder.endFrame(n)) {
-                    complain(encoder.error());
-                    return 1;
-                }
-                continue;
-            }
-            for (double s : stills) {
-                if (!frameShows(n, s))
-                    continue;
-                const QImage still = makeImage(
-                    out.format->size.width(), out.format->size.height(), scale, [&](Canvas& c) {
-                        draw(c, shot, out.lang, *out.format, out.art, track.beats, t);
-                    });
-                written &=
-                    ToolOutput::writePNG(still, baseFor(dir, stillName(out.lang, *out.format, s)));
-            }
-        }
-        scene.step();
-        scene.step();
-        if (n % fps == 0)
-            say("promo: " + Decimal::fixed(t, 0) + " s");
-    }
-
     for (Output& out : outputs) {
+        written &= out.written;
         if (out.encoder && !out.encoder->finish()) {
             complain(out.encoder->error());
             written = false;
         }
+        out.scene->teardown();
     }
-    scene.teardown();
     if (!written)
         return 1;
     say("promo: done");

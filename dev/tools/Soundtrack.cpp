@@ -1,7 +1,9 @@
 // Writes the teaser's soundtrack to look at and listen to: a WAV file, its level over time
 // and its spectrogram as PNGs, with the sound events given on the command line (effect@time,
-// for example click@1.65 click@6.9 blow@6.9 click@9.35) or those the script nominally makes.
+// for example click@1.65 click@6.9 blow@6.9 click@9.35) or those the script's scene makes.
+//   dev_Soundtrack DIR [seconds=S] [EVENT...]
 #include "tools/PromoMix.h"
+#include "tools/PromoScene.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -111,10 +113,9 @@ int main(int argc, char** argv)
                           std::stod(a.substr(at + 1))});
     }
     if (events.empty())
-        events = {{Sounds::Effect::click, 1.65},
-                  {Sounds::Effect::click, 6.9},
-                  {Sounds::Effect::blow, 6.9},
-                  {Sounds::Effect::click, 9.35}};
+        events = heardSounds(duration);
+    for (const SoundEvent& e : events)
+        std::printf("%s at %.4f s\n", e.effect == Sounds::Effect::click ? "click" : "blow", e.t);
     auto start = std::chrono::steady_clock::now();
     Soundtrack track = scoreSoundtrack(events, duration);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

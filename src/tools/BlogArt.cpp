@@ -7,6 +7,7 @@
 #include "art/Paths.h"
 #include "art/gourdlet/GourdletRenderer.h"
 #include "model/L10n.h"
+#include "tools/PromoScene.h"
 #include "tools/ToolOutput.h"
 
 #include <QImageReader>
@@ -48,16 +49,21 @@ int run(const QString& dir)
     write(variety(), QStringLiteral("variety"));
     write(cord(), QStringLiteral("cord"));
     write(fixtures(), QStringLiteral("fixtures"));
-    // The spectrogram shows the teaser's soundtrack, whose scripted scene is not built yet.
-    ToolOutput::fail(mode, QStringLiteral("spectrogram"),
-                     QStringLiteral("not built yet (the teaser soundtrack it shows is missing)"));
+    {
+        // The teaser's soundtrack, heard from its own scripted scene, with the end card's bells.
+        const PromoVideo::Soundtrack track = PromoVideo::scoredSoundtrack();
+        std::vector<double> bells;
+        for (const double beat : PromoMusic::endCard)
+            bells.push_back(track.beats.t(beat));
+        write(spectrogram(track.samples, track.clicks, bells), QStringLiteral("spectrogram"));
+    }
 
     if (qEnvironmentVariableIsSet("GH_BLOG_POSTER")) {
         const QImage image = poster(qEnvironmentVariable("GH_BLOG_POSTER"));
         if (!image.isNull())
             write(colour(image), QStringLiteral("colour"));
     }
-    return written ? 2 : 1;
+    return written ? 0 : 1;
 }
 
 QImage poster(const QString& path)

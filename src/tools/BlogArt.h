@@ -36,7 +36,7 @@ inline constexpr RGBA ink{0.88, 0.85, 0.93, 0.62};
 
 // The mode: writes the pictures into the folder, each followed by its progress line, and the
 // "colour" picture when GH_BLOG_POSTER names an image. Returns the exit status: 1 when a
-// picture could not be written, 2 while the spectrogram is not built. Needs a QGuiApplication.
+// picture could not be written. Needs a QGuiApplication.
 int run(const QString& dir);
 
 // The pictures, in writing order.

@@ -242,23 +242,17 @@ TEST(BlogArtRun, WritesTheSetInOrderAndTheSameBytesTwice)
 
     // Name and height in pixels; every picture is 1360 wide.
     const std::pair<QString, int> set[] = {
-        {"cover", 800},
-        {"growth", 392},
-        {"stencil", 600},
-        {"cut-closeup", 680},
-        {"light-layers", 500},
-        {"stem-closeup", 680},
-        {"twist", 336},
-        {"variety", 728},
-        {"cord", 580},
-        {"fixtures", 352},
-        {"colour", int(std::ceil(2 * 440 * 334.0 / 730))},
+        {"cover", 800},        {"growth", 392},
+        {"stencil", 600},      {"cut-closeup", 680},
+        {"light-layers", 500}, {"stem-closeup", 680},
+        {"twist", 336},        {"variety", 728},
+        {"cord", 580},         {"fixtures", 352},
+        {"spectrogram", 540},  {"colour", int(std::ceil(2 * 440 * 334.0 / 730))},
     };
 
     const ToolRun first =
         runExecutable({"--blog-art", home + "/first"}, {"GH_BLOG_POSTER=" + home + "/poster.png"});
-    // 2: the spectrogram is not built yet.
-    EXPECT_EQ(first.exitCode, 2) << first.err.toStdString();
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     QStringList lines;
     for (const auto& [name, height] : set) {
         lines << "blog-art: " + name;
@@ -266,7 +260,7 @@ TEST(BlogArtRun, WritesTheSetInOrderAndTheSameBytesTwice)
         EXPECT_EQ(image.size(), QSize(1360, height)) << name.toStdString();
     }
     EXPECT_EQ(first.lines().join("\n").toStdString(), lines.join("\n").toStdString());
-    EXPECT_EQ(QDir(home + "/first").entryList(QDir::Files).size(), 11);
+    EXPECT_EQ(QDir(home + "/first").entryList(QDir::Files).size(), 12);
 
     ASSERT_TRUE(QDir().mkpath(home + "/second/fixtures.png"));
     const ToolRun second =

@@ -61,8 +61,8 @@ TEST_F(KeepAwake, HoldsOneProcessPerLampWatchingOurPid)
     Actions::perform(keepAwake, true, "handle");
     Actions::resume(keepAwake, "handle");
     ASSERT_TRUE(startedCount(1));
-    QThread::msleep(100);
-    EXPECT_EQ(started().size(), 1);
+    // A second hold would have started within a moment.
+    EXPECT_TRUE(holdsFor([&] { return started().size() == 1; }, 300));
     EXPECT_EQ(running(), 1);
 
     const QList<QByteArray> args =
@@ -145,8 +145,8 @@ TEST_F(KeepAwake, ResumeHoldsOnlyForKeepAwakeActions)
             Actions::resume(action(kind, "x", "y"), "gourdlet");
     }
     Actions::waitForQueue();
-    QThread::msleep(100);
-    EXPECT_TRUE(started().isEmpty());
+    // A hold would have started within a moment.
+    EXPECT_TRUE(holdsFor([&] { return started().isEmpty(); }, 300));
     Actions::resume(keepAwake, "gourdlet");
     EXPECT_TRUE(startedCount(1));
 }
@@ -158,8 +158,8 @@ TEST_F(KeepAwake, DryRunHoldsNothingButStillReleases)
     Actions::setDryRun(true);
     Actions::perform(keepAwake, true, "bulb");
     Actions::resume(keepAwake, "gourdlet");
-    QThread::msleep(100);
-    EXPECT_EQ(started().size(), 1);
+    // A hold in dry run would have started within a moment.
+    EXPECT_TRUE(holdsFor([&] { return started().size() == 1; }, 300));
 
     Actions::release("handle");
     EXPECT_EQ(running(), 0);

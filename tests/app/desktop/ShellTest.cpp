@@ -15,6 +15,11 @@
 
 namespace {
 
+// A lamp takes some 7 to 10 s to come to rest on a loaded machine or under a sanitizer: the wait
+// ends as soon as it does.
+constexpr int atRestBudget = 30000;
+
+using TestSupport::holdsFor;
 using TestSupport::waitUntil;
 
 AppSettings stored()
@@ -128,8 +133,8 @@ TEST_F(Shell, GourdletFollowsTheColourSchemeSetElsewhere)
     EXPECT_TRUE(waitUntil([] { return stored().gourdlet.lit; }));
     setScheme("default");
     EXPECT_TRUE(waitUntil([] { return !stored().gourdlet.lit; }));
-    QThread::msleep(500);
-    EXPECT_FALSE(QFile::exists(mark));
+    // The shortcut would have run within a moment of the switch.
+    EXPECT_TRUE(holdsFor([&] { return !QFile::exists(mark); }, 500));
 }
 
 TEST_F(Shell, MuteLampFollowsTheOutputMute)
@@ -163,7 +168,8 @@ TEST_F(Shell, ClickingTheLitGourdletBlowsItOutAndSwitchesToLight)
     AppSettings s;
     s.autoHide = false;
     start(s);
-    ASSERT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: at rest"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return log().contains("profile gourdlet: at rest"); }, atRestBudget));
     ASSERT_TRUE(stored().gourdlet.lit);
     // The default Gourdlet's body hangs about 100 points below the top edge, 150 from the right.
     click(1920 - 150, 95);
@@ -180,7 +186,8 @@ TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
     AppSettings s;
     s.autoHide = false; // so only the click can tuck it away
     start(s);
-    ASSERT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: at rest"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return log().contains("profile gourdlet: at rest"); }, atRestBudget));
     click(300, 1);
     EXPECT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: tucked away"); }));
 }

@@ -33,6 +33,12 @@ bool sameFrame(const GourdletFrame& a, const GourdletFrame& b)
     return sameBytes(a.unlit, b.unlit) && sameBytes(a.lit, b.lit) && sameBytes(a.hot, b.hot);
 }
 
+// Each test caches its frames in a folder of its own, also when all run in one process.
+struct OwnCache {
+    const TestSupport::ScopedEnv folder{"XDG_CACHE_HOME",
+                                        TestSupport::testDir("cache").toLocal8Bit()};
+};
+
 // The smallest set the settings allow, to keep renders short.
 std::unique_ptr<GourdletSprites> smallSet(int64_t seed = 11)
 {
@@ -66,6 +72,7 @@ void makeFile(const QString& path, const QDateTime& modified)
 
 TEST(GourdletSprites, YawsAndRenderOrder)
 {
+    const OwnCache cache;
     EXPECT_EQ(GourdletSprites::yaw(20), 0.0f);
     EXPECT_EQ(GourdletSprites::yaw(0), -20.0f * 0.03f);
     EXPECT_EQ(GourdletSprites::yaw(40), 20.0f * 0.03f);
@@ -81,6 +88,7 @@ TEST(GourdletSprites, YawsAndRenderOrder)
 
 TEST(GourdletSprites, CacheKeyNamesTheSettingsAndScale)
 {
+    const OwnCache cache;
     const auto key = [](double size, double scale) {
         return GourdletSprites::cacheKey(11, CarveStyle::classic, GourdletSkin::orange,
                                          GlowTheme::candle, size, scale);
@@ -102,6 +110,7 @@ TEST(GourdletSprites, CacheKeyNamesTheSettingsAndScale)
 
 TEST(GourdletSprites, PickBlendsNeighboursOrFallsBackToTheNearest)
 {
+    const OwnCache cache;
     const struct {
         std::initializer_list<int> ready;
         double yaw;
@@ -131,6 +140,7 @@ TEST(GourdletSprites, PickBlendsNeighboursOrFallsBackToTheNearest)
 
 TEST(GourdletSprites, CancelReleasesTheKeyOnce)
 {
+    const OwnCache cache;
     auto a = smallSet(31);
     auto b = smallSet(31);
     const QString key = a->key;
@@ -140,8 +150,8 @@ TEST(GourdletSprites, CancelReleasesTheKeyOnce)
     EXPECT_EQ(GourdletSprites::inUse(key), 1);
     b->cancel();
     EXPECT_EQ(GourdletSprites::inUse(key), 0);
-    // No delivery reaches a cancelled set.
-    QThread::msleep(300);
+    // No delivery reaches a cancelled set: none is queued once the worker is done.
+    WorkPool::sprites().waitForIdle();
     QCoreApplication::processEvents();
     for (const auto& f : a->frames)
         EXPECT_FALSE(f);
@@ -156,6 +166,7 @@ TEST(GourdletSprites, CancelReleasesTheKeyOnce)
 
 TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
 {
+    const OwnCache cache;
     auto first = smallSet();
     std::vector<int> delivered;
     bool onMain = true;
@@ -217,6 +228,7 @@ TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
 
 TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
 {
+    const OwnCache cache;
     auto first = smallSet();
     ASSERT_TRUE(waitUntil([&] { return first->frames[19].has_value(); }, 120000));
     first->cancel();
@@ -239,10 +251,11 @@ TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
 
 TEST(GourdletSprites, UnwritableCacheStillDeliversEveryFrame)
 {
+    const OwnCache cache;
     // The cache folder's parent is a plain file, so nothing can be created or written there.
     const QString blocker = qEnvironmentVariable("XDG_CACHE_HOME") + "/not-a-folder";
     makeFile(blocker, QDateTime::currentDateTime());
-    qputenv("XDG_CACHE_HOME", blocker.toLocal8Bit());
+    const TestSupport::ScopedEnv blocked("XDG_CACHE_HOME", blocker.toLocal8Bit());
     auto set = smallSet();
     ASSERT_TRUE(waitUntil([&] { return set->ready(); }, 120000));
     EXPECT_FALSE(QFileInfo(GourdletSprites::cacheDir()).isDir());
@@ -252,6 +265,7 @@ TEST(GourdletSprites, UnwritableCacheStillDeliversEveryFrame)
 
 TEST(GourdletSprites, SaveIsAtomicAndReportsFailure)
 {
+    const OwnCache cache;
     QImage image(4, 3, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::transparent);
     image.setPixel(1, 1, qRgba(40, 20, 10, 128));
@@ -267,6 +281,7 @@ TEST(GourdletSprites, SaveIsAtomicAndReportsFailure)
 
 TEST(GourdletSprites, PruneKeepsTheNewestSetsAndThoseInUse)
 {
+    const OwnCache cache;
     // A set dropped without cancel() stays in use for the life of the process.
     auto live = smallSet(777);
     const QString liveKey = live->key;

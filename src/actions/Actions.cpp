@@ -16,9 +16,11 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,15 +51,45 @@ SerialQueue& queue()
 // Shown by systemd-inhibit --list and the desktop's own list of inhibitors.
 const char* const holdReason = "A keep-awake lamp is lit";
 
+// systemd-inhibit ends at once when it can't take the lock (no system bus, no logind, a
+// refusal): a hold that ends within its first second was never taken.
+constexpr auto holdTaken = std::chrono::seconds(1);
+
 bool dryRunOn = false;
 std::function<void(bool)> onFailure;
+std::function<void(const QString&)> onSettled;
+std::function<void(const QString&)> onHoldFailed;
 
-void reportFailure(const char* what, const std::string& error, bool noSetting)
+// Main thread only: the colour-scheme and mute steps of each lamp that are queued or running.
+std::map<QString, int>& pendingSteps()
 {
-    qWarning("Glowhook %s error: %s", what, error.c_str());
-    runOnMain([noSetting] {
-        if (onFailure)
-            onFailure(noSetting);
+    static auto* steps = new std::map<QString, int>;
+    return *steps;
+}
+
+struct StepFailure {
+    const char* what;
+    std::string error;
+    bool noSetting = false;
+};
+
+// Runs a system step of lamp `id` on lamp.actions. Until its end is told on the main thread
+// the lamp's step counts as pending; then comes the failure, if any, then the settling.
+void runStep(const QString& id, std::function<std::optional<StepFailure>()> step)
+{
+    ++pendingSteps()[id];
+    queue().async([id, step = std::move(step)] {
+        const std::optional<StepFailure> failure = step();
+        if (failure)
+            qWarning("Glowhook %s error: %s", failure->what, failure->error.c_str());
+        runOnMain([id, failure] {
+            if (--pendingSteps()[id] <= 0)
+                pendingSteps().erase(id);
+            if (failure && onFailure)
+                onFailure(failure->noSetting);
+            if (!Actions::stepPending(id) && onSettled)
+                onSettled(id);
+        });
     });
 }
 
@@ -94,28 +126,53 @@ void runShortcut(const QString& name)
     runDetached({QFile::encodeName(Actions::shortcutsFolder() + "/" + name).toStdString()});
 }
 
-void switchScheme(bool dark)
+void switchScheme(bool dark, const QString& id)
 {
     if (Actions::isDark() == dark)
         return;
-    queue().async([dark] {
+    runStep(id, [dark]() -> std::optional<StepFailure> {
         std::string error;
         const ColorScheme::Write result = ColorScheme::setDark(dark, &error);
-        if (result != ColorScheme::Write::done)
-            reportFailure("colour scheme", error, result == ColorScheme::Write::noSetting);
+        if (result == ColorScheme::Write::done)
+            return std::nullopt;
+        return StepFailure{"colour scheme", error, result == ColorScheme::Write::noSetting};
     });
 }
 
-void switchMute(bool muted)
+void switchMute(bool muted, const QString& id)
 {
     const std::optional<bool> now = SystemAudio::isMuted();
     if (now && *now == muted)
         return;
-    queue().async([muted] {
+    runStep(id, [muted]() -> std::optional<StepFailure> {
         std::string error;
-        if (!SystemAudio::setMuted(muted, &error))
-            reportFailure("mute", error.empty() ? "the output could not be muted" : error, false);
+        if (SystemAudio::setMuted(muted, &error))
+            return std::nullopt;
+        return StepFailure{"mute", error.empty() ? "the output could not be muted" : error};
     });
+}
+
+// The lamp shows the hold is not there, told after the switch that asked for it has returned.
+void holdFailed(const QString& id, const std::string& why)
+{
+    qWarning("Glowhook keep-awake error: %s; the computer is not kept awake", why.c_str());
+    runOnMain([id] {
+        if (onHoldFailed)
+            onHoldFailed(id);
+    });
+}
+
+// What systemd-inhibit said on its standard error, else how it ended.
+std::string whyEnded(HeldProcess& process)
+{
+    QStringList said;
+    for (const QString& line : QString::fromStdString(process.errorOutput()).split('\n')) {
+        if (!line.trimmed().isEmpty())
+            said << line.trimmed();
+    }
+    return "systemd-inhibit ended at once: " +
+           (said.isEmpty() ? ChildProcess::describeExit(process.exitStatus())
+                           : said.join("; ").toStdString());
 }
 
 bool holding(const QString& id)
@@ -134,18 +191,28 @@ void hold(const QString& id)
     if (holding(id))
         return;
     const std::string pid = std::to_string(getpid());
-    // tail watches our pid, so the inhibitor ends with us, however we end.
+    // The held process gets a signal when we die; tail also watches our pid, a few times a
+    // second, should that signal be lost.
+    std::string error;
     std::unique_ptr<HeldProcess> process =
         HeldProcess::start({"systemd-inhibit", "--what=idle:sleep", "--who=Glowhook",
                             std::string("--why=") + holdReason, "--mode=block", "tail",
-                            "--pid=" + pid, "-f", "/dev/null"});
-    if (!process)
+                            "--pid=" + pid, "-s", "0.1", "-f", "/dev/null"},
+                           &error);
+    if (!process) {
+        holdFailed(id, error);
         return;
+    }
     HeldProcess* started = process.get();
-    process->setOnExit([id, started] {
+    process->setOnExit([id, started, since = std::chrono::steady_clock::now()] {
         auto found = awake().find(id);
-        if (found != awake().end() && found->second.process.get() == started)
-            awake().erase(found);
+        if (found == awake().end() || found->second.process.get() != started)
+            return;
+        const bool atOnce = std::chrono::steady_clock::now() - since < holdTaken;
+        const std::string why = atOnce ? whyEnded(*started) : std::string();
+        awake().erase(found);
+        if (atOnce)
+            holdFailed(id, why);
     });
     awake()[id] = Hold{std::move(process), std::make_unique<IdleInhibitor>(holdReason)};
 }
@@ -198,7 +265,7 @@ void performMain(const LampAction& action, bool lit, const QString& id)
         break;
     case ActionKind::darkMode:
     case ActionKind::lightMode:
-        switchScheme((action.kind == ActionKind::darkMode) == lit);
+        switchScheme((action.kind == ActionKind::darkMode) == lit, id);
         break;
     case ActionKind::keepAwake:
         if (lit)
@@ -207,7 +274,7 @@ void performMain(const LampAction& action, bool lit, const QString& id)
             Actions::release(id);
         break;
     case ActionKind::mute:
-        switchMute(lit);
+        switchMute(lit, id);
         break;
     case ActionKind::openApp:
         openApp(action, lit);
@@ -317,6 +384,21 @@ void setDryRun(bool on)
 void setOnFailure(std::function<void(bool)> callback)
 {
     onFailure = std::move(callback);
+}
+
+bool stepPending(const QString& id)
+{
+    return pendingSteps().contains(id);
+}
+
+void setOnSettled(std::function<void(const QString&)> callback)
+{
+    onSettled = std::move(callback);
+}
+
+void setOnHoldFailed(std::function<void(const QString&)> callback)
+{
+    onHoldFailed = std::move(callback);
 }
 
 void waitForQueue()

@@ -47,6 +47,19 @@ void setDryRun(bool on);
 // true when the desktop has no colour-scheme setting at all, which no retry can mend.
 void setOnFailure(std::function<void(bool)> callback);
 
+// True while a system step (colour scheme, mute) that switching lamp `id` started has not
+// finished or failed: until then the system may still show the state before the switch.
+bool stepPending(const QString& id);
+
+// Told on the main thread when the last pending system step of lamp `id` has finished or
+// failed (after the failure callback).
+void setOnSettled(std::function<void(const QString& id)> callback);
+
+// Told on the main thread when a keep-awake hold for lamp `id` could not be taken: the
+// inhibitor is missing, or it ended within its first second (no system bus, a refusal). The
+// reason is logged; the hold is not remembered.
+void setOnHoldFailed(std::function<void(const QString& id)> callback);
+
 // Waits until every step queued on "lamp.actions" so far has run.
 void waitForQueue();
 

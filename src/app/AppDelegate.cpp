@@ -3,9 +3,11 @@
 #include "actions/Actions.h"
 #include "actions/SystemAudio.h"
 #include "app/LampPlacement.h"
-#include "app/MenuBarIcon.h"
+#include "app/ProgramEntry.h"
+#include "app/SelfTests.h"
 #include "app/TopStrip.h"
 #include "app/Updates.h"
+#include "art/MenuBarIcon.h"
 #include "art/gourdlet/GourdletSprites.h"
 #include "model/L10n.h"
 #include "model/Store.h"
@@ -89,6 +91,7 @@ void applyLiveValues(Pendant& pendant, const AppSettings& s)
 
 AppDelegate::AppDelegate()
     : store(Store::shared())
+    , surroundings(DesktopSurroundings::shared())
 {
     rebuildWork.setSingleShot(true);
     rebuildWork.setInterval(rebuildDelayMs);
@@ -179,6 +182,13 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     clickMonitor->start();
 
+    // A developer run replaces the rest of the launch.
+    if (const std::optional<SelfTests::Choice> run = SelfTests::chosen(args)) {
+        selfTests = std::make_unique<SelfTests>(*this);
+        selfTests->start(*run);
+        return;
+    }
+
     if (qEnvironmentVariableIsSet("GH_DRYRUN"))
         Actions::setDryRun(true);
     SystemAudio::observe([self] {
@@ -188,6 +198,18 @@ void AppDelegate::applicationDidFinishLaunching()
     Actions::setOnFailure([self](bool) {
         if (self)
             self->syncFromSystem();
+    });
+    // A lamp passed over while its own switch was being written follows the system again
+    // once the write is done, a moment later as after a change made elsewhere.
+    Actions::setOnSettled([self](const QString&) {
+        QTimer::singleShot(schemeSettleMs, self, [self] {
+            if (self)
+                self->syncFromSystem();
+        });
+    });
+    Actions::setOnHoldFailed([self](const QString& id) {
+        if (self)
+            self->holdFailed(id);
     });
     holdStates();
 
@@ -235,9 +257,13 @@ void AppDelegate::watchScreens()
 
 void AppDelegate::rebuild(BuildReason reason, bool force)
 {
+    rebuild(reason, force, store.s());
+}
+
+void AppDelegate::rebuild(BuildReason reason, bool force, const AppSettings& s)
+{
     if (QGuiApplication::screens().isEmpty())
         return;
-    const AppSettings& s = store.s();
     const auto plans = lampPlans(s);
     std::map<LampID::Value, ExistingLamp> existing;
     for (const auto& [id, lamp] : lamps)
@@ -252,7 +278,7 @@ void AppDelegate::rebuild(BuildReason reason, bool force)
         }
         if (step.make) {
             const LampPlan& plan = plans[std::size_t(LampID::Value(step.id))];
-            lamps[step.id] = make(plan, step.tucked);
+            lamps[step.id] = make(plan, step.tucked, s);
         }
     }
     SystemUI::updateBar();
@@ -261,17 +287,15 @@ void AppDelegate::rebuild(BuildReason reason, bool force)
     pruneWork.start();
 }
 
-AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked)
+AppDelegate::Lamp AppDelegate::make(const LampPlan& plan, bool tucked, const AppSettings& s)
 {
-    const AppSettings& s = store.s();
     QScreen* screen = menuBarScreen();
     const PendantLook look = plan.look.clampedToSettings();
     const LampPlacement place = placeLamp(look, plan.offset, s.belowMenuBar, screen->geometry(),
                                           screen->availableGeometry());
 
-    auto pendant =
-        std::make_shared<Pendant>(DesktopSurroundings::shared(), look, place.viewSize,
-                                  place.anchorX, place.topY, plan.lit, s.belowMenuBar, tucked);
+    auto pendant = std::make_shared<Pendant>(surroundings, look, place.viewSize, place.anchorX,
+                                             place.topY, plan.lit, s.belowMenuBar, tucked);
     pendant->windowOrigin = place.windowOrigin;
 
     QPointer<AppDelegate> self(this);
@@ -316,6 +340,8 @@ void AppDelegate::pushLiveValues()
 
 void AppDelegate::settingsChanged()
 {
+    if (frozen)
+        return;
     pushLiveValues();
     if (menuLanguage != L10n::isChinese()) {
         menuLanguage = L10n::isChinese();
@@ -329,6 +355,9 @@ void AppDelegate::settingsChanged()
 void AppDelegate::syncFromSystem()
 {
     for (LampID id : LampID::allCases()) {
+        // Its own switch is still being written: the system would show the state before it.
+        if (Actions::stepPending(id.rawValue()))
+            continue;
         const std::optional<bool> state = Actions::mirroredState(stateOf(store.s(), id).action);
         if (!state)
             continue;
@@ -337,6 +366,22 @@ void AppDelegate::syncFromSystem()
         if (auto found = lamps.find(id); found != lamps.end())
             found->second.pendant->setLit(*state, false);
     }
+}
+
+void AppDelegate::holdFailed(const QString& raw)
+{
+    const std::optional<LampID> id = LampID::fromRawValue(raw);
+    if (!id)
+        return;
+    // The computer is not kept awake: the lamp goes out, as a lamp whose step failed follows
+    // the system. Nothing runs for it.
+    const LampState lamp = stateOf(store.s(), *id);
+    if (lamp.action.kind != ActionKind::keepAwake)
+        return;
+    if (lamp.lit)
+        store.update([&](AppSettings& next) { setLit(next, *id, false); });
+    if (auto found = lamps.find(*id); found != lamps.end())
+        found->second.pendant->setLit(false, false);
 }
 
 void AppDelegate::holdStates()

@@ -19,7 +19,9 @@ class Pendant;
 class QMenu;
 class QSystemTrayIcon;
 class RawPointerMonitor;
+class SelfTests;
 class Store;
+class Surroundings;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -42,23 +44,31 @@ public:
     void activate();
 
 private:
+    // The developer runs drive the lamps and the rebuild from a file of their own.
+    friend class SelfTests;
+
     // Runs a tray-menu item.
     void run(const MenuItem& item);
     std::vector<MenuItem> statusMenu() const;
     void revealAll();
     void tearDown(Lamp& lamp);
+    // Brings the lamps in line with `s`: the stored settings, or a copy that is never stored.
+    void rebuild(BuildReason reason, bool force, const AppSettings& s);
     void rebuild(BuildReason reason, bool force);
-    Lamp make(const LampPlan& plan, bool tucked);
+    Lamp make(const LampPlan& plan, bool tucked, const AppSettings& s);
     void updateWatching();
     void settingsChanged();
     void pushLiveValues();
     void syncFromSystem();
+    void holdFailed(const QString& id);
     void holdStates();
     void fillStatusMenu();
     void menuBarClicked();
     void watchScreens();
 
     Store& store;
+    // What the lamps see of the desktop.
+    std::shared_ptr<Surroundings> surroundings;
     std::map<LampID::Value, Lamp> lamps;
     std::unique_ptr<QSystemTrayIcon> statusItem;
     std::unique_ptr<QMenu> statusMenuWidget;
@@ -68,4 +78,7 @@ private:
     QTimer screensWork;
     bool menuLanguage = false;
     int statusMenuOpens = 0;
+    // Set by a developer run: settings changes no longer reach the lamps.
+    bool frozen = false;
+    std::unique_ptr<SelfTests> selfTests;
 };

@@ -1,6 +1,13 @@
 #include "app/ProgramEntry.h"
 
+#include "tools/AppIcon.h"
+#include "tools/DiskImageBackground.h"
+#include "tools/PartSheet.h"
+#include "tools/SiteArt.h"
+#include "tools/TeaserStills.h"
+
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -42,10 +49,20 @@ int runTool(Tool tool, int argc, char** argv)
     // Tools draw text and images but need no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString output = QFile::decodeName(args[2].c_str());
     switch (tool) {
+    case Tool::icon:
+        return AppIcon::run(output);
+    case Tool::siteArt:
+        return SiteArt::run(output);
+    case Tool::teaserArt:
+        return TeaserStills::run(output);
+    case Tool::dmgArt:
+        return DiskImageBackground::run(output);
+    case Tool::renderParts:
+        return PartSheet::run(output);
     default:
-        (void)argc;
-        (void)argv;
         std::fprintf(stderr, "glowhook: %s is not built yet\n", optionName(tool));
         return 2;
     }

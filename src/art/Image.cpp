@@ -49,14 +49,18 @@ QImage makeImage(double w, double h, double scale, const std::function<void(Canv
         return image;
     image.setColorSpace(sRGB());
     image.fill(Qt::transparent);
+    paintImage(image, scale, draw);
+    return image;
+}
+
+void paintImage(QImage& image, double scale, const std::function<void(Canvas&)>& draw)
+{
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.scale(scale, scale);
     Canvas canvas(painter);
     if (draw)
         draw(canvas);
-    painter.end();
-    return image;
 }
 
 void blurPlane(std::vector<float>& plane, int w, int h, int channels, double sigma)

@@ -19,6 +19,10 @@ const QColorSpace& sRGB();
 // allocated, `draw` is not called and the result is a null image.
 QImage makeImage(double w, double h, double scale, const std::function<void(Canvas&)>& draw);
 
+// Draws into an existing picture (of any format) with the set-up `makeImage` gives: points at
+// `scale` pixels, origin at the top-left, antialiasing and smooth image scaling on.
+void paintImage(QImage& image, double scale, const std::function<void(Canvas&)>& draw);
+
 // A separable Gaussian blur of premultiplied RGBA, treating everything outside the picture as
 // transparent; the result has the picture's size and is Format_RGBA8888_Premultiplied. The
 // kernel reaches 3 sigma on each side. A sigma of 0 or less returns the picture unchanged.

@@ -26,6 +26,14 @@ QPainterPath ellipse(Vec2 c, double rx, double ry)
     return path;
 }
 
+QPainterPath roundedRect(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
 QPainterPath warp(const QPainterPath& path, const std::function<Vec2(Vec2)>& f)
 {
     // Moving the points in place keeps every element, its kind and the fill rule.

@@ -17,6 +17,9 @@ QPainterPath polygon(std::initializer_list<Vec2> pts);
 // The ellipse inscribed in the rectangle (c.x - rx, c.y - ry, 2 rx, 2 ry).
 QPainterPath ellipse(Vec2 c, double rx, double ry);
 
+// The rectangle with its corners rounded to quarter ellipses of the radius.
+QPainterPath roundedRect(const QRectF& rect, double radius);
+
 // The same elements with every defining point (ends and curve controls) mapped through f;
 // curves are not subdivided. Qt keeps quadratic segments as cubics, so their two controls are
 // mapped. Closed subpaths stay closed and the element count is kept.

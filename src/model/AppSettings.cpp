@@ -310,17 +310,22 @@ AppSettings AppSettings::load(const std::optional<QByteArray>& data)
 {
     if (!data)
         return {};
+    return read(*data).value_or(AppSettings{});
+}
+
+std::optional<AppSettings> AppSettings::read(const QByteArray& data)
+{
     try {
         Writer writer;
         const json defaults = writer.settings(AppSettings{});
-        json stored = json::parse(data->begin(), data->end(), nullptr, false);
+        json stored = json::parse(data.begin(), data.end(), nullptr, false);
         if (!stored.is_object())
-            return {};
+            return std::nullopt;
         return settings(merge(defaults, std::move(stored)));
     } catch (const Unreadable&) {
-        return {};
+        return std::nullopt;
     } catch (const std::exception&) {
-        // Out of memory on an enormous value, or a parser complaint: still just the defaults.
-        return {};
+        // Out of memory on an enormous value, or a parser complaint: unreadable all the same.
+        return std::nullopt;
     }
 }

@@ -37,6 +37,9 @@ struct AppSettings {
     // Reads stored JSON as far as it can: missing fields take their defaults, unknown keys are
     // dropped, and anything that cannot be read as a whole gives the defaults. Never fails.
     static AppSettings load(const std::optional<QByteArray>& data);
+    // The same reading of data that is present: nothing when it gives the defaults only
+    // because it cannot be read as a whole.
+    static std::optional<AppSettings> read(const QByteArray& data);
 
     bool operator==(const AppSettings&) const = default;
 };

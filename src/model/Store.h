@@ -26,7 +26,9 @@ public:
     static Store& shared();
 
     // A store on the INI file at `fileName`. Loading never fails; nothing is written until the
-    // first assignment. Also sets the interface language from the loaded settings.
+    // first assignment. A stored value that cannot be read (and so gives the defaults) is first
+    // kept beside the file as "<file>.unreadable-<date>", and what a save killed half-way left
+    // behind is removed. Also sets the interface language from the loaded settings.
     explicit Store(const QString& fileName, QObject* parent = nullptr);
     ~Store() override;
 

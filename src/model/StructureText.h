@@ -9,7 +9,8 @@
 namespace StructureText {
 
 QString part(bool value);
-// The shortest decimal text that reads back as the same value, with ".0" for whole numbers.
+// The shortest decimal text that reads back as the same value; whole numbers in plain digits
+// ending in ".0" (150.0, 100000.0).
 QString part(double value);
 QString part(std::int64_t value);
 // An option prints as its case name, which is its raw value.

@@ -1,7 +1,10 @@
 #include "tools/ToolFonts.h"
 
+#include "art/Colors.h"
+
 #include <QFontDatabase>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QStringList>
 
 #include <cstdio>
@@ -20,6 +23,7 @@ static const char* const fontFiles[] = {
     "/usr/share/fonts/opentype/inter/InterDisplay-Bold.otf",
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
 };
 
 static void loadFonts()
@@ -53,7 +57,7 @@ QFont font(double size, Weight weight, const QPaintDevice& device, bool display)
 
     QFont f;
     f.setFamilies({display ? QStringLiteral("Inter Display") : QStringLiteral("Inter"),
-                   QStringLiteral("Noto Sans CJK SC")});
+                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
     f.setWeight(qtWeight(weight));
     // Point sizes are taken at the device's dpi; convert so `size` is in drawing units.
     int dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 72;
@@ -62,6 +66,16 @@ QFont font(double size, Weight weight, const QPaintDevice& device, bool display)
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
+}
+
+void drawText(QPainter& painter, const QString& text, const QFont& font, const RGBA& color,
+              const QRectF& rect, Qt::Alignment align)
+{
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(toQColor(color));
+    painter.drawText(rect, int(align | Qt::AlignTop | Qt::TextWordWrap), text);
+    painter.restore();
 }
 
 } // namespace ToolFonts

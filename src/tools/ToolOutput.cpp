@@ -31,6 +31,11 @@ bool makeFolder(const QString& dir)
     return true;
 }
 
+bool makeParentFolder(const QString& file)
+{
+    return makeFolder(QFileInfo(file).absolutePath());
+}
+
 static bool commit(QSaveFile& file, const QString& path)
 {
     if (!file.commit()) {
@@ -87,6 +92,25 @@ void progress(const char* mode, const QString& file)
 void fail(const char* mode, const QString& what, const QString& reason)
 {
     std::fprintf(stderr, "%s: %s: %s\n", mode, qUtf8Printable(what), qUtf8Printable(reason));
+}
+
+bool Folder::make() const
+{
+    return makeFolder(dir);
+}
+
+QString Folder::path(const QString& name) const
+{
+    return QDir(dir).filePath(name);
+}
+
+bool Folder::writePNG(const QImage& image, const QString& name) const
+{
+    const QString file = path(name);
+    if (!ToolOutput::writePNG(image, file))
+        return false;
+    progress(mode, file);
+    return true;
 }
 
 } // namespace ToolOutput

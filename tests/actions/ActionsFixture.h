@@ -83,8 +83,12 @@ protected:
     {
         Actions::stopAll();
         Actions::waitForQueue();
+        // The ends of this test's steps, told on the main thread, must not reach the next test.
+        QCoreApplication::processEvents();
         Actions::setDryRun(false);
         Actions::setOnFailure(nullptr);
+        Actions::setOnSettled(nullptr);
+        Actions::setOnHoldFailed(nullptr);
         for (const auto& [name, value] : saved) {
             if (value.isNull())
                 unsetenv(name);

@@ -111,6 +111,44 @@ TEST_F(Appearance, AFailedSwitchIsLoggedAndReportedOnTheMainThread)
         << log;
 }
 
+TEST_F(Appearance, ALampsStepIsPendingUntilItHasFinishedOrFailed)
+{
+    // A Plasma desktop whose colour-scheme command takes its time, then succeeds or fails.
+    setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+    setScheme(false);
+    for (const int status : {0, 1}) {
+        SCOPED_TRACE(status);
+        writeScript(bin + "/plasma-apply-colorscheme",
+                    "sleep 0.3\nexit " + QByteArray::number(status) + "\n");
+        std::vector<std::string> told;
+        Actions::setOnFailure([&](bool) {
+            told.push_back(Actions::stepPending("gourdlet") ? "failure while pending" : "failure");
+        });
+        Actions::setOnSettled([&](const QString& id) {
+            told.push_back("settled " + id.toStdString() +
+                           (Actions::stepPending(id) ? " while pending" : ""));
+        });
+
+        testing::internal::CaptureStderr();
+        Actions::perform(action(ActionKind::darkMode), true, "gourdlet");
+        Actions::perform(action(ActionKind::darkMode), true, "gourdlet");
+        EXPECT_TRUE(Actions::stepPending("gourdlet"));
+        EXPECT_FALSE(Actions::stepPending("bulb"));
+        Actions::waitForQueue();
+        // Ended on the worker, but the lamp's step counts until that is told on the main thread.
+        EXPECT_TRUE(Actions::stepPending("gourdlet"));
+        EXPECT_TRUE(waitUntil([&] { return !Actions::stepPending("gourdlet"); }));
+        QCoreApplication::processEvents();
+        testing::internal::GetCapturedStderr();
+        // The first failure comes while the second switch is still being written.
+        const std::vector<std::string> expected =
+            status == 0
+                ? std::vector<std::string>{"settled gourdlet"}
+                : std::vector<std::string>{"failure while pending", "failure", "settled gourdlet"};
+        EXPECT_EQ(told, expected);
+    }
+}
+
 TEST_F(Appearance, NothingIsReportedWhenTheSwitchWorks)
 {
     bool reported = false;

@@ -5,7 +5,10 @@
 #include <QProcess>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace ActionsTesting;
 
@@ -73,6 +76,8 @@ TEST_F(KeepAwake, HoldsOneProcessPerLampWatchingOurPid)
                                         "--mode=block",
                                         "tail",
                                         "--pid=" + QByteArray::number(getpid()),
+                                        "-s",
+                                        "0.1",
                                         "-f",
                                         "/dev/null"};
     EXPECT_EQ(args, expected);
@@ -126,6 +131,73 @@ TEST_F(KeepAwake, AnInhibitorThatFailsAtOnceIsTriedAgainOnTheNextSwitch)
     EXPECT_TRUE(waitUntil([] { return noChildrenLeft(); }));
     Actions::resume(keepAwake, "handle");
     EXPECT_TRUE(startedCount(2));
+}
+
+TEST_F(KeepAwake, AHoldThatCannotBeTakenIsLoggedAndReported)
+{
+    struct Case {
+        const char* what;
+        QByteArray standIn; // empty: no systemd-inhibit at all
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no system bus",
+         "echo 'Failed to connect to bus: No such file or directory' >&2\nexit 1\n",
+         "systemd-inhibit ended at once: Failed to connect to bus: No such file or directory"},
+        {"refused", "echo 'Failed to inhibit: Access denied' >&2\nexit 1\n",
+         "systemd-inhibit ended at once: Failed to inhibit: Access denied"},
+        {"silent", "exit 3\n", "systemd-inhibit ended at once: exited with status 3"},
+        {"missing", "", "systemd-inhibit: program not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.standIn.isEmpty()) {
+            QFile::remove(bin + "/systemd-inhibit");
+            setenv("PATH", bin.toUtf8(), 1);
+        } else {
+            writeScript(bin + "/systemd-inhibit", c.standIn);
+        }
+        QStringList failed;
+        bool onMain = false;
+        Actions::setOnHoldFailed([&](const QString& id) {
+            failed << id;
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+
+        testing::internal::CaptureStderr();
+        Actions::perform(keepAwake, true, "handle");
+        // Told after the switch, never inside it.
+        EXPECT_TRUE(failed.isEmpty());
+        const bool told = waitUntil([&] { return !failed.isEmpty(); });
+        // A second report would come within a moment.
+        holdsFor([&] { return failed.size() <= 1; }, 100);
+        const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+        ASSERT_TRUE(told);
+        EXPECT_EQ(failed, QStringList{"handle"});
+        EXPECT_TRUE(onMain);
+        // One line of ours with the reason, nothing raw from the inhibitor.
+        EXPECT_EQ(log.trimmed(), QString("Glowhook keep-awake error: %1; the computer is not "
+                                         "kept awake")
+                                     .arg(c.reason))
+            << log.toStdString();
+        EXPECT_TRUE(noChildrenLeft());
+    }
+}
+
+TEST_F(KeepAwake, AHoldThatLastsIsNotAFailure)
+{
+    bool failed = false;
+    Actions::setOnHoldFailed([&](const QString&) { failed = true; });
+    Actions::perform(keepAwake, true, "handle");
+    ASSERT_TRUE(startedCount(1));
+    // Past its first second a hold has been taken.
+    EXPECT_TRUE(holdsFor([&] { return !failed; }, 1200));
+    // Ending later (someone ended it) is not a hold that could not be taken.
+    kill(pid_t(started()[0]), SIGTERM);
+    EXPECT_TRUE(waitUntil([] { return noChildrenLeft(); }));
+    EXPECT_TRUE(holdsFor([&] { return !failed; }, 100));
+    Actions::perform(keepAwake, false, "handle");
+    EXPECT_FALSE(failed);
 }
 
 TEST_F(KeepAwake, MissingInhibitorStartsNothing)
@@ -196,6 +268,40 @@ TEST_F(KeepAwake, EndsWhenTheAppIsKilled)
     EXPECT_TRUE(aliveBefore);
     // tail looks at the pid it watches once a second.
     EXPECT_TRUE(waitUntil([&] { return !alive(hold); }, 5000));
+}
+
+TEST_F(KeepAwake, EndsWhenTheAppDiesAndIsNeverReaped)
+{
+    // Started by hand, so nothing reaps the killed app behind the test's back: a dead process
+    // whose parent has not reaped it still answers tail's check of its pid.
+    const QString ready = holds + "/ready";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back("GLOWHOOK_HOLDER_READY=" + ready.toStdString());
+    env.push_back("GLOWHOOK_HOLDER_HOLDS=" + holds.toStdString());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = QCoreApplication::applicationFilePath().toStdString();
+    std::string filter = "--gtest_filter=KeepAwake.HolderRole";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    const pid_t app = fork();
+    if (app == 0) {
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    ASSERT_GT(app, 0);
+    const bool holding = waitUntil([&] { return QFile::exists(ready) && !started().isEmpty(); });
+    const qint64 hold = holding ? started()[0] : 0;
+    kill(app, SIGKILL);
+    const bool ended = holding && waitUntil([&] { return !alive(hold); }, 5000);
+    const bool unreaped = !alive(app) && QFile::exists(QString("/proc/%1").arg(app));
+    waitpid(app, nullptr, 0);
+    ASSERT_TRUE(holding);
+    EXPECT_TRUE(unreaped);
+    EXPECT_TRUE(ended);
 }
 
 } // namespace

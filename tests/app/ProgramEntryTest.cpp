@@ -47,8 +47,8 @@ TEST(ProgramEntry, ToolWithoutOutputPathStartsTheApplication)
 TEST(ProgramEntry, ToolNotYetBuiltSaysSoAndExitsWithTwo)
 {
     QProcess p;
-    p.start(GLOWHOOK_EXECUTABLE, {"--icon", QDir::homePath() + "/icon.png"});
+    p.start(GLOWHOOK_EXECUTABLE, {"--render-ui", QDir::homePath() + "/ui"});
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_EQ(p.readAllStandardError().trimmed(), "glowhook: --icon is not built yet");
+    EXPECT_EQ(p.readAllStandardError().trimmed(), "glowhook: --render-ui is not built yet");
 }

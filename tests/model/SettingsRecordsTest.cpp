@@ -51,13 +51,25 @@ TEST(SettingsRecords, StructureNumbersAreShortestExact)
         const char* text;
     };
     const Case cases[] = {
-        {0.6, "0.6"},      {150, "150.0"},      {-3, "-3.0"}, {0.1 + 0.2, "0.30000000000000004"},
-        {1e300, "1e+300"}, {2.5e-7, "2.5e-07"},
+        {0.6, "0.6"},
+        {150, "150.0"},
+        {-3, "-3.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {2.5e-7, "2.5e-07"},
+        {99999, "99999.0"},
+        {1e5, "100000.0"},
+        {-2e6, "-2000000.0"},
+        {123456789012345678.0, "123456789012345680.0"},
     };
     for (const Case& c : cases) {
         const BulbConfig bulb{.offset = c.offset};
         EXPECT_EQ(bulb.structure(), QString("false|%1|1.0|34.0|black|black").arg(c.text));
     }
+    // Whole at any size: plain digits that read back as the same value.
+    const QString huge = BulbConfig{.offset = 1e300}.structure().section('|', 1, 1);
+    EXPECT_TRUE(huge.startsWith("1000000000") && huge.endsWith(".0")) << huge.toStdString();
+    EXPECT_EQ(huge.chopped(2).toDouble(), 1e300);
+
     const GourdletConfig big{.seed = std::numeric_limits<std::int64_t>::min()};
     EXPECT_TRUE(big.structure().endsWith("|-9223372036854775808"));
 }

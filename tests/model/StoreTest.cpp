@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -78,6 +79,120 @@ TEST_F(StoreTest, BadDataStaysStoredUntilTheFirstAssignment)
     store.setS(store.s());
     EXPECT_NE(readFile(), bad);
     EXPECT_TRUE(readFile().contains("gourdlet"));
+}
+
+TEST_F(StoreTest, UnreadableTextIsKeptOnceBesideTheFile)
+{
+    struct Case {
+        QByteArray bad;
+        // Within one process QSettings remembers a file it read: only a value it found is
+        // read again by a second store.
+        bool readAgain;
+    };
+    const Case cases[] = {
+        // A value the loader discards whole, one that is no text, and a file whose value
+        // cannot even be found.
+        {"[General]\nsettings.v3=\"{\\\"volume\\\":\\\"loud\\\",\\\"sound\\\":false}\"\n", true},
+        {"[General]\nsettings.v3=a, b\n", true},
+        {"[Gen\xff\x01=\n{\"sound\":false\n", false},
+    };
+    for (const auto& [bad, readAgain] : cases) {
+        SCOPED_TRACE(bad.toStdString());
+        for (const QString& name : QDir(dir).entryList(QDir::Files))
+            QFile::remove(dir + "/" + name);
+        writeFile(bad);
+        const auto copies = [&] {
+            return QDir(dir).entryList({"Glowhook.conf.unreadable-*"}, QDir::Files);
+        };
+
+        testing::internal::CaptureStderr();
+        std::optional<Store> store(std::in_place, path);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store->s(), AppSettings());
+        ASSERT_EQ(copies().size(), 1);
+        const QString copy = dir + "/" + copies().front();
+        QFile kept(copy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bad);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(copy.toStdString()), std::string::npos) << err;
+
+        // Started again before anything was saved: the same text is not kept twice.
+        store.reset();
+        testing::internal::CaptureStderr();
+        store.emplace(path);
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(copies().size(), 1);
+        if (readAgain) {
+            EXPECT_NE(err.find(copy.toStdString()), std::string::npos) << err;
+        }
+
+        store->update([](AppSettings& s) { s.volume = 0.25; });
+        EXPECT_EQ(Store(path).s().volume, 0.25);
+        EXPECT_EQ(copies().size(), 1);
+    }
+}
+
+TEST_F(StoreTest, ReadableFilesAreNotCopied)
+{
+    const QByteArray cases[] = {
+        "",
+        "[General]\nsettings.v3={}\n",
+        "[General]\nsettings.v3=\"{\\\"volume\\\":0.5}\"\n",
+        // A stray line beside a value that reads.
+        "[broken\n[General]\nsettings.v3=\"{\\\"volume\\\":0.5}\"\n",
+    };
+    for (const QByteArray& content : cases) {
+        SCOPED_TRACE(content.toStdString());
+        writeFile(content);
+        testing::internal::CaptureStderr();
+        Store store(path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(QDir(dir).entryList({"*.unreadable-*"}, QDir::Files), QStringList());
+    }
+    Store(dir + "/absent.conf");
+    EXPECT_EQ(QDir(dir).entryList({"*.unreadable-*"}, QDir::Files), QStringList());
+}
+
+TEST_F(StoreTest, AFileThatHadReadErrorsIsWrittenWithoutComplaint)
+{
+    const QByteArray cases[] = {
+        "[broken\n[General]\nsettings.v3=\"{\\\"volume\\\":0.5}\"\n",
+        "[Gen\xff\x01=\n{\"sound\":false\n",
+    };
+    for (const QByteArray& content : cases) {
+        SCOPED_TRACE(content.toStdString());
+        writeFile(content);
+        Store store(path);
+        testing::internal::CaptureStderr();
+        store.update([](AppSettings& s) { s.volume = 0.125; });
+        store.update([](AppSettings& s) { s.hideDelay = 9; });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "");
+        const AppSettings saved = Store(path).s();
+        EXPECT_EQ(saved.volume, 0.125);
+        EXPECT_EQ(saved.hideDelay, 9);
+    }
+}
+
+TEST_F(StoreTest, WhatAKilledSaveLeftIsRemovedAtTheStart)
+{
+    writeFile("[General]\nsettings.v3=\"{\\\"volume\\\":0.5}\"\n");
+    const QStringList leftovers = {"Glowhook.conf.a1B2c3", "Glowhook.conf.ZZZZZZ"};
+    const QStringList others = {"Glowhook.conf.unreadable-20240101-120000", "Glowhook.conf.abc",
+                                "Glowhook.conf.a1B2c3d", "Other.conf.a1B2c3"};
+    for (const QString& name : leftovers + others) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nsettings.v3=\"{\\\"vol");
+    }
+    Store store(path);
+    EXPECT_EQ(store.s().volume, 0.5);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(dir + "/" + name)) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFile::exists(dir + "/" + name)) << name.toStdString();
 }
 
 TEST_F(StoreTest, StoredLanguageAppliesOnLoadAndOnEveryAssignment)

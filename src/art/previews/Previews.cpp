@@ -79,7 +79,13 @@ QImage gourdlet(const GourdletConfig& config, double size, bool canopy)
     const GourdletModel model(static_cast<std::uint64_t>(config.seed), config.carve, config.skin);
     const CarveMask mask(model.face);
     const GourdletFrame frame =
-        GourdletRenderer::render(model, mask, 0.1f, size, scale, config.theme, std::nullopt);
+        GourdletRenderer::render(model, mask, yaw, size, scale, config.theme, std::nullopt);
+    return gourdlet(config, model, frame, size, canopy);
+}
+
+QImage gourdlet(const GourdletConfig& config, const GourdletModel& model,
+                const GourdletFrame& frame, double size, bool canopy)
+{
     const GourdletLayout layout = GourdletRenderer::layout(model, size);
     const QImage twine = GourdletRenderer::twine(model, size, config.cordStyle, scale);
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "art/Vec2.h"
+#include "art/gourdlet/GourdletFrame.h"
+#include "art/gourdlet/GourdletModel.h"
 #include "model/BulbConfig.h"
 #include "model/CordStyle.h"
 #include "model/Finish.h"
@@ -19,8 +21,14 @@ class Canvas;
 namespace Previews {
 
 inline constexpr double scale = 2.0;
+// The turn at which a preview shows the gourd.
+inline constexpr float yaw = 0.1f;
 
 QImage gourdlet(const GourdletConfig& config, double size = 120, bool canopy = false);
+// The same picture around a frame already rendered of the configuration's gourd (`model`) at
+// `yaw`, `size`, `scale` and the configuration's theme, so pictures can share one render.
+QImage gourdlet(const GourdletConfig& config, const GourdletModel& model,
+                const GourdletFrame& frame, double size, bool canopy = false);
 QImage bulb(const BulbConfig& config, bool canopy = false);
 // Always with its canopy.
 QImage handle(const HandleConfig& config);

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -67,7 +69,7 @@ bool prepare(const std::vector<std::string>& args, Prepared& out, std::string* e
 }
 
 // Runs in the forked child, where only async-signal-safe calls are allowed.
-[[noreturn]] void execChild(const Prepared& p, int errFd, int nullFd)
+[[noreturn]] void execChild(const Prepared& p, int errFd, int nullFd, int stderrFd = -1)
 {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -80,6 +82,8 @@ bool prepare(const std::vector<std::string>& args, Prepared& out, std::string* e
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (nullFd >= 0)
         dup2(nullFd, STDIN_FILENO);
+    if (stderrFd >= 0)
+        dup2(stderrFd, STDERR_FILENO);
     // Nothing of ours (sockets, pipes, the X connection) leaks into the program.
     syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
     execve(p.path.c_str(), p.argv.data(), p.envp.empty() ? environ : p.envp.data());
@@ -107,9 +111,10 @@ void waitReaped(pid_t pid)
 }
 
 // Forks argv as a process-group leader (held) or a detached grandchild in a new session.
-// Returns the child's pid (the intermediate one when detached), or -1 with `error` set.
+// Returns the child's pid (the intermediate one when detached), or -1 with `error` set. A held
+// child writes its standard error to `stderrFd` when one is given.
 pid_t spawn(const std::vector<std::string>& args, Detach mode, std::string* error,
-            const std::vector<std::string>& environment = {})
+            const std::vector<std::string>& environment = {}, int stderrFd = -1)
 {
     Prepared p;
     if (!prepare(args, p, error, environment))
@@ -121,12 +126,17 @@ pid_t spawn(const std::vector<std::string>& args, Detach mode, std::string* erro
         return -1;
     }
     const int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipeFds[0]);
         if (mode == Detach::heldGroup) {
             setpgid(0, 0);
-            execChild(p, pipeFds[1], nullFd);
+            // Ends with us even while we are not yet reaped, or never are.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(0);
+            execChild(p, pipeFds[1], nullFd, stderrFd);
         }
         setsid();
         const pid_t grandchild = fork();
@@ -259,8 +269,15 @@ int run(const std::vector<std::string>& argv, int timeoutMs, std::string* error)
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (error)
-        *error = argv[0] + ": ended by signal " + std::to_string(WTERMSIG(status));
+        *error = argv[0] + ": " + describeExit(status);
     return -1;
+}
+
+std::string describeExit(int waitStatus)
+{
+    if (WIFSIGNALED(waitStatus))
+        return "ended by signal " + std::to_string(WTERMSIG(waitStatus));
+    return "exited with status " + std::to_string(WEXITSTATUS(waitStatus));
 }
 
 } // namespace ChildProcess
@@ -268,31 +285,75 @@ int run(const std::vector<std::string>& argv, int timeoutMs, std::string* error)
 std::unique_ptr<HeldProcess> HeldProcess::start(const std::vector<std::string>& argv,
                                                 std::string* error)
 {
-    const pid_t pid = spawn(argv, Detach::heldGroup, error);
-    if (pid < 0)
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+        if (error)
+            *error = std::string("pipe: ") + std::strerror(errno);
         return nullptr;
-    return std::unique_ptr<HeldProcess>(new HeldProcess(pid, openPidfd(pid)));
+    }
+    fcntl(errorPipe[0], F_SETFL, O_NONBLOCK);
+    const pid_t pid = spawn(argv, Detach::heldGroup, error, {}, errorPipe[1]);
+    close(errorPipe[1]);
+    if (pid < 0) {
+        close(errorPipe[0]);
+        return nullptr;
+    }
+    return std::unique_ptr<HeldProcess>(new HeldProcess(pid, openPidfd(pid), errorPipe[0]));
 }
 
-HeldProcess::HeldProcess(pid_t pid, int pidfd)
+HeldProcess::HeldProcess(pid_t pid, int pidfd, int errorFd)
     : pid_(pid)
     , pidfd_(pidfd)
+    , errorFd_(errorFd)
 {
+    // Read as it comes, so a chatty process never blocks on a full pipe.
+    errorNotifier_ = std::make_unique<QSocketNotifier>(errorFd_, QSocketNotifier::Read);
+    QObject::connect(errorNotifier_.get(), &QSocketNotifier::activated, [this] { readErrors(); });
 }
 
 HeldProcess::~HeldProcess()
 {
     terminate();
     notifier_.reset();
+    errorNotifier_.reset();
     if (pidfd_ >= 0)
         close(pidfd_);
+    if (errorFd_ >= 0)
+        close(errorFd_);
 }
 
 bool HeldProcess::running()
 {
-    if (!exited_ && waitFor(pid_, -1, 0, nullptr))
+    int status = 0;
+    if (!exited_ && waitFor(pid_, -1, 0, &status)) {
+        status_ = status;
         reaped();
+    }
     return !exited_;
+}
+
+std::string HeldProcess::errorOutput()
+{
+    readErrors();
+    return errors_;
+}
+
+void HeldProcess::readErrors()
+{
+    constexpr std::size_t kept = 4096;
+    char buffer[4096];
+    while (errorFd_ >= 0) {
+        const ssize_t n = read(errorFd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // At its end (every writer gone) the pipe stays readable: stop watching it.
+            if (n == 0 && errorNotifier_)
+                errorNotifier_->setEnabled(false);
+            return;
+        }
+        errors_.append(buffer, std::min(std::size_t(n), kept - std::min(kept, errors_.size())));
+    }
 }
 
 void HeldProcess::setOnExit(std::function<void()> callback)

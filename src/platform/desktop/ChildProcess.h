@@ -26,13 +26,19 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error = nu
                    const std::vector<std::string>& environment = {});
 
 // Runs argv to its end, waiting at most timeoutMs (then it is killed). Returns its exit status,
-// or -1 with the reason in `error` when it could not start, was killed or timed out.
+// or -1 with the reason in `error` when it could not start, was killed or timed out. It is
+// sent SIGTERM if the calling thread ends first.
 int run(const std::vector<std::string>& argv, int timeoutMs, std::string* error = nullptr);
+
+// How a process with this wait status ended: "exited with status 1", "ended by signal 9".
+std::string describeExit(int waitStatus);
 
 } // namespace ChildProcess
 
 // A child process in a process group of its own, ended (with everything it started in that
-// group) and reaped when it is terminated or destroyed.
+// group) and reaped when it is terminated or destroyed. It is also sent SIGTERM when the thread
+// that started it ends, however it ends, so start it on the main thread. What it writes to its
+// standard error is kept for errorOutput() instead of being shown.
 class HeldProcess {
 public:
     // Nullptr, with the reason in `error`, when the program could not be started.
@@ -55,13 +61,24 @@ public:
     // once the leader is reaped.
     void terminate();
 
+    // The first 4 KiB it wrote to its standard error so far.
+    std::string errorOutput();
+
+    // Its wait status once it has exited by itself (see running()).
+    int exitStatus() const { return status_; }
+
 private:
-    HeldProcess(pid_t pid, int pidfd);
+    HeldProcess(pid_t pid, int pidfd, int errorFd);
     void reaped();
+    void readErrors();
 
     pid_t pid_ = -1;
     int pidfd_ = -1;
+    int errorFd_ = -1;
+    int status_ = 0;
     bool exited_ = false;
+    std::string errors_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QSocketNotifier> errorNotifier_;
     std::function<void()> onExit_;
 };

@@ -3,8 +3,8 @@
 #include "art/Math.h"
 #include "art/RNG.h"
 #include "platform/pulse/PulseVoice.h"
+#include "scene/sound/Wav.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -70,48 +70,6 @@ std::vector<std::int16_t> blow()
     return out;
 }
 
-void put16(std::uint8_t* at, std::uint32_t v)
-{
-    at[0] = std::uint8_t(v);
-    at[1] = std::uint8_t(v >> 8);
-}
-
-void put32(std::uint8_t* at, std::uint32_t v)
-{
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-}
-
-void putTag(std::uint8_t* at, const char (&tag)[5])
-{
-    std::copy(tag, tag + 4, at);
-}
-
-// Mono 16-bit PCM at the effects' rate, little-endian, behind the plain 44-byte RIFF header.
-std::vector<std::uint8_t> wavData(const std::vector<std::int16_t>& samples)
-{
-    const auto dataBytes = std::uint32_t(samples.size() * 2);
-    std::vector<std::uint8_t> out(44 + dataBytes);
-    std::uint8_t* p = out.data();
-    putTag(p, "RIFF");
-    put32(p + 4, 36 + dataBytes);
-    putTag(p + 8, "WAVE");
-    putTag(p + 12, "fmt ");
-    put32(p + 16, 16);
-    put16(p + 20, 1);
-    put16(p + 22, 1);
-    put32(p + 24, std::uint32_t(Sounds::rate));
-    put32(p + 28, std::uint32_t(Sounds::rate) * 2);
-    put16(p + 32, 2);
-    put16(p + 34, 16);
-    putTag(p + 36, "data");
-    put32(p + 40, dataBytes);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        put16(p + 44 + 2 * i, std::uint16_t(samples[i]));
-    }
-    return out;
-}
-
 class ServerVoice : public Sounds::Player {
 public:
     ServerVoice(const char* name, std::vector<std::int16_t> samples)
@@ -151,8 +109,8 @@ std::unique_ptr<Sounds::Player> Sounds::serverVoice(Effect effect,
 Sounds::Sounds(PlayerFactory makePlayer)
     : makePlayer(std::move(makePlayer))
 {
-    wavs[int(Effect::click)] = wavData(click());
-    wavs[int(Effect::blow)] = wavData(blow());
+    wavs[int(Effect::click)] = wavFile(click(), 1, rate);
+    wavs[int(Effect::blow)] = wavFile(blow(), 1, rate);
 }
 
 Sounds::~Sounds()

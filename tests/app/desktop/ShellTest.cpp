@@ -40,12 +40,16 @@ void setScheme(const QString& value)
     run("gsettings", {"set", "org.gnome.desktop.interface", "color-scheme", value});
 }
 
+QString scheme()
+{
+    return run("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"});
+}
+
 class Shell : public testing::Test {
 protected:
     void start(const AppSettings& settings)
     {
         Store(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Glowhook/Glowhook.conf").setS(settings);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("GH_PROFILE", "1");
         app.setProcessEnvironment(env);
         app.start(GLOWHOOK_EXECUTABLE, {});
@@ -91,7 +95,38 @@ protected:
         return found;
     }
 
+    // Starts the app with its lit Gourdlet hanging on a dark desktop, then clicks the Gourdlet.
+    void blowOutTheGourdlet()
+    {
+        setScheme("prefer-dark");
+        AppSettings s;
+        s.autoHide = false;
+        start(s);
+        ASSERT_TRUE(
+            waitUntil([&] { return log().contains("profile gourdlet: at rest"); }, atRestBudget));
+        ASSERT_TRUE(stored().gourdlet.lit);
+        // The default Gourdlet's body hangs about 100 points below the top edge, 150 from the
+        // right.
+        click(1920 - 150, 95);
+    }
+
+    // Puts a stand-in program on the app's PATH.
+    void standIn(const QString& name, const QByteArray& body)
+    {
+        const QString bin = QDir::homePath() + "/stand-ins";
+        QDir().mkpath(bin);
+        QFile file(bin + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+        if (!env.value("PATH").startsWith(bin + ":"))
+            env.insert("PATH", bin + ":" + env.value("PATH"));
+    }
+
     QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QString logged;
 };
 
@@ -164,21 +199,10 @@ TEST_F(Shell, SecondStartLeavesTheFirstRunning)
 
 TEST_F(Shell, ClickingTheLitGourdletBlowsItOutAndSwitchesToLight)
 {
-    setScheme("prefer-dark");
-    AppSettings s;
-    s.autoHide = false;
-    start(s);
-    ASSERT_TRUE(
-        waitUntil([&] { return log().contains("profile gourdlet: at rest"); }, atRestBudget));
-    ASSERT_TRUE(stored().gourdlet.lit);
-    // The default Gourdlet's body hangs about 100 points below the top edge, 150 from the right.
-    click(1920 - 150, 95);
+    ASSERT_NO_FATAL_FAILURE(blowOutTheGourdlet());
     EXPECT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: switched off"); }));
     EXPECT_TRUE(waitUntil([] { return !stored().gourdlet.lit; }));
-    EXPECT_TRUE(waitUntil([] {
-        return run("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"}) ==
-               "'default'";
-    }));
+    EXPECT_TRUE(waitUntil([] { return scheme() == "'default'"; }));
 }
 
 TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
@@ -190,4 +214,43 @@ TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
         waitUntil([&] { return log().contains("profile gourdlet: at rest"); }, atRestBudget));
     click(300, 1);
     EXPECT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: tucked away"); }));
+}
+
+TEST_F(Shell, ASwitchDoesNotSpringBackWhileTheDesktopIsStillSwitching)
+{
+    // Plasma's colour-scheme command, which takes its time.
+    standIn("plasma-apply-colorscheme",
+            "sleep 1.5\n"
+            "case \"$1\" in BreezeDark) v=prefer-dark ;; *) v=default ;; esac\n"
+            "gsettings set org.gnome.desktop.interface color-scheme \"$v\"\n");
+    env.insert("XDG_CURRENT_DESKTOP", "KDE");
+    ASSERT_NO_FATAL_FAILURE(blowOutTheGourdlet());
+    ASSERT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: switched off"); }));
+    EXPECT_TRUE(waitUntil([] { return scheme() == "'default'"; }));
+    // The re-sync that follows the written scheme would switch it back within a second.
+    const auto switchedBack = [&] {
+        return log()
+            .section("profile gourdlet: switched off", 1)
+            .contains("profile gourdlet: switched on");
+    };
+    EXPECT_TRUE(holdsFor([&] { return !switchedBack(); }, 1000));
+    const QString after = log().section("profile gourdlet: switched off", 1);
+    EXPECT_FALSE(after.contains("profile gourdlet: switched on")) << after.toStdString();
+    EXPECT_FALSE(stored().gourdlet.lit);
+}
+
+TEST_F(Shell, AKeepAwakeLampWhoseHoldCannotBeTakenGoesOut)
+{
+    // What systemd-inhibit says where there is no system bus.
+    standIn("systemd-inhibit",
+            "echo 'Failed to connect to bus: No such file or directory' >&2\nexit 1\n");
+    AppSettings s;
+    s.handle.enabled = true;
+    s.handle.lit = true;
+    start(s);
+    EXPECT_TRUE(waitUntil([] { return !stored().handle.lit; }));
+    EXPECT_TRUE(log().contains("Glowhook keep-awake error: systemd-inhibit ended at once: Failed "
+                               "to connect to bus"))
+        << log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return log().contains("profile handle: switched off"); }));
 }

@@ -1,4 +1,4 @@
-#include "app/MenuBarIcon.h"
+#include "art/MenuBarIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,5 @@
-// The tray icon: a small carved gourd drawn in code, 18 x 18 points.
+// The tray icon, also drawn in the teaser video's mock top bar: a small carved gourd drawn in code,
+// 18 x 18 points.
 #pragma once
 
 #include <QColor>

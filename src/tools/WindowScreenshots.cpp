@@ -7,7 +7,7 @@
 #include "ui/SettingsView.h"
 
 #include <QApplication>
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace WindowScreenshots {
@@ -17,20 +17,6 @@ namespace {
 constexpr char mode[] = "render-ui";
 // The size of the windows' text, a common desktop default.
 constexpr double fontPoints = 10;
-
-// Runs the event loop until the view's previews have come back or `waitMs` has passed; whether
-// they all came back.
-template <typename View>
-bool waitForPreviews(View& view, int waitMs)
-{
-    if (view.pendingPreviews() > 0) {
-        QEventLoop loop;
-        QObject::connect(&view, &View::previewsSettled, &loop, &QEventLoop::quit);
-        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return view.pendingPreviews() == 0;
-}
 
 QImage capture(QWidget& window)
 {
@@ -44,8 +30,7 @@ QImage capture(QWidget& window)
     return image;
 }
 
-template <typename View>
-Shot take(View& view, QSize points, int waitMs)
+Shot take(QWidget& view, QSize points, const std::function<int()>& pending, int waitMs)
 {
     // A window that never reaches a screen, in the light look whatever the program's, holding
     // the view. Its size is the view's, set by hand: a window that took it from the view's
@@ -62,7 +47,7 @@ Shot take(View& view, QSize points, int waitMs)
     window.resize(size);
 
     Shot shot;
-    shot.previews = waitForPreviews(view, waitMs);
+    shot.previews = waitForPreviews(pending, waitMs);
     shot.image = capture(window);
     view.setParent(nullptr);
     return shot;
@@ -80,14 +65,28 @@ bool write(const ToolOutput::Folder& folder, const Shot& shot, const QString& na
 
 } // namespace
 
+bool waitForPreviews(const std::function<int()>& pending, int waitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // Deliveries wake the loop; the ticks only let it look at the clock.
+    QTimer tick;
+    tick.start(10);
+    while (pending() > 0 && clock.elapsed() < waitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return pending() == 0;
+}
+
 Shot shot(SettingsPaneView& view, QSize points, int waitMs)
 {
-    return take(view, points, waitMs);
+    const auto pending = [&view] { return view.pendingPreviews(); };
+    return take(view, points, pending, waitMs);
 }
 
 Shot shot(WelcomeView& view, int waitMs)
 {
-    return take(view, QSize(), waitMs);
+    const auto pending = [&view] { return view.pendingPreviews(); };
+    return take(view, QSize(), pending, waitMs);
 }
 
 int run(const QString& dir)
@@ -104,14 +103,14 @@ int run(const QString& dir)
         for (SettingsPane pane : SettingsPane::allCases()) {
             store.setPane(pane);
             SettingsPaneView view(pane, store, ShortcutList::shared());
-            if (!write(
-                    folder, shot(view, SettingsTabs::size),
-                    QStringLiteral("settings-%1-%2.png").arg(language.rawValue(), pane.rawValue())))
+            const QString name =
+                QStringLiteral("settings-%1-%2.png").arg(language.rawValue(), pane.rawValue());
+            if (!write(folder, shot(view, SettingsTabs::size), name))
                 return 1;
         }
         WelcomeView welcome(store, [] {});
-        if (!write(folder, shot(welcome),
-                   QStringLiteral("welcome-%1.png").arg(language.rawValue())))
+        const QString name = QStringLiteral("welcome-%1.png").arg(language.rawValue());
+        if (!write(folder, shot(welcome), name))
             return 1;
     }
     return 0;

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class SettingsPaneView;
 class WelcomeView;
 
@@ -22,6 +24,10 @@ struct Shot {
     // what the view shows while it waits.
     bool previews = false;
 };
+
+// Runs the event loop until `pending` (the previews a view asked for that have not come back)
+// is 0 or `waitMs` has passed; whether it reached 0.
+bool waitForPreviews(const std::function<int()>& pending, int waitMs = previewWaitMs);
 
 // The view hosted in a window that is never shown, `points` in size (the welcome window at its
 // fitting size), in the light look, captured at `scale` once its previews have arrived or

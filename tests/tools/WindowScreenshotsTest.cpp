@@ -74,8 +74,9 @@ TEST(WindowScreenshots, WritesEveryPaneAndTheWelcomeWindowInBothLanguagesAtTwice
         if (name.startsWith("settings-")) {
             EXPECT_EQ(image.size(), QSize(1080, 1280)) << name.toStdString();
             // The lit Gourdlet's preview in the tile at the top left.
-            if (name.endsWith("-gourdlet.png"))
+            if (name.endsWith("-gourdlet.png")) {
                 EXPECT_GT(warmPixels(image, QRect(0, 0, 160, 160)), 2000) << name.toStdString();
+            }
             continue;
         }
         EXPECT_GT(warmPixels(image, QRect(0, 0, WelcomeView::width, WelcomeView::headerHeight)),

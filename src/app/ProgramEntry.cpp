@@ -6,6 +6,7 @@
 #include "tools/PartSheet.h"
 #include "tools/SiteArt.h"
 #include "tools/TeaserStills.h"
+#include "tools/WindowScreenshots.h"
 
 #include <QApplication>
 #include <QFile>
@@ -63,6 +64,8 @@ int runTool(Tool tool, int argc, char** argv)
         return DiskImageBackground::run(output);
     case Tool::renderParts:
         return PartSheet::run(output);
+    case Tool::renderUI:
+        return WindowScreenshots::run(output);
     case Tool::blogArt:
         return BlogArt::run(output);
     default:

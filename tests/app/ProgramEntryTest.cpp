@@ -47,8 +47,8 @@ TEST(ProgramEntry, ToolWithoutOutputPathStartsTheApplication)
 TEST(ProgramEntry, ToolNotYetBuiltSaysSoAndExitsWithTwo)
 {
     QProcess p;
-    p.start(GLOWHOOK_EXECUTABLE, {"--render-ui", QDir::homePath() + "/ui"});
+    p.start(GLOWHOOK_EXECUTABLE, {"--promo-video", QDir::homePath() + "/promo"});
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_EQ(p.readAllStandardError().trimmed(), "glowhook: --render-ui is not built yet");
+    EXPECT_EQ(p.readAllStandardError().trimmed(), "glowhook: --promo-video is not built yet");
 }

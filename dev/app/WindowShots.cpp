@@ -6,10 +6,10 @@
 #include "app/WindowHost.h"
 #include "model/L10n.h"
 #include "model/Store.h"
+#include "tools/WindowScreenshots.h"
 #include "ui/SettingsView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QThread>
 
@@ -17,14 +17,9 @@
 
 namespace {
 
-void settle(const std::function<bool()>& done)
+void settle(const std::function<int()>& pending)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 20000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
+    WindowScreenshots::waitForPreviews(pending, 20000);
     // Let the window manager and the compositor catch up.
     for (int i = 0; i < 40; ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -65,7 +60,7 @@ int main(int argc, char** argv)
         SettingsTabs* tabs = host.settingsWindow();
         for (SettingsPane pane : SettingsPane::allCases()) {
             tabs->select(pane);
-            settle([&] { return tabs->pendingPreviews() == 0; });
+            settle([&] { return tabs->pendingPreviews(); });
             shoot(tabs, QString("%1/settings-%2-%3-%4.png")
                             .arg(folder, language.rawValue(), pane.rawValue(), scheme));
         }
@@ -73,7 +68,7 @@ int main(int argc, char** argv)
 
         host.showWelcome();
         WelcomeView* welcome = host.welcomeWindow();
-        settle([&] { return welcome->pendingPreviews() == 0; });
+        settle([&] { return welcome->pendingPreviews(); });
         shoot(welcome, QString("%1/welcome-%2-%3.png").arg(folder, language.rawValue(), scheme));
     }
     return 0;

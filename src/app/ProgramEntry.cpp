@@ -7,11 +7,11 @@
 #include "tools/PromoVideo.h"
 #include "tools/SiteArt.h"
 #include "tools/TeaserStills.h"
+#include "tools/WindowScreenshots.h"
 
 #include <QApplication>
 #include <QFile>
 
-#include <cstdio>
 
 std::vector<std::string> args;
 
@@ -37,15 +37,6 @@ std::optional<Tool> toolFor(const std::vector<std::string>& arguments)
     return std::nullopt;
 }
 
-static const char* optionName(Tool tool)
-{
-    for (const ToolOption& t : toolOptions) {
-        if (t.tool == tool)
-            return t.option;
-    }
-    return "?";
-}
-
 int runTool(Tool tool, int argc, char** argv)
 {
     // Tools draw text and images but need no display.
@@ -64,12 +55,12 @@ int runTool(Tool tool, int argc, char** argv)
         return DiskImageBackground::run(output);
     case Tool::renderParts:
         return PartSheet::run(output);
+    case Tool::renderUI:
+        return WindowScreenshots::run(output);
     case Tool::blogArt:
         return BlogArt::run(output);
     case Tool::promoVideo:
         return PromoVideo::run(output);
-    default:
-        std::fprintf(stderr, "glowhook: %s is not built yet\n", optionName(tool));
-        return 2;
     }
+    return 2; // not a tool: toolFor gives none other
 }

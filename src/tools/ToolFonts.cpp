@@ -50,7 +50,9 @@ static QFont::Weight qtWeight(Weight weight)
     return QFont::Normal;
 }
 
-QFont font(double size, Weight weight, const QPaintDevice& device, bool display)
+// The faces in fallback order at the weight, unhinted so outlines scale with the canvas and 1x
+// and 2x renders agree.
+static QFont faces(Weight weight, bool display)
 {
     static std::once_flag loaded;
     std::call_once(loaded, loadFonts);
@@ -59,12 +61,24 @@ QFont font(double size, Weight weight, const QPaintDevice& device, bool display)
     f.setFamilies({display ? QStringLiteral("Inter Display") : QStringLiteral("Inter"),
                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
     f.setWeight(qtWeight(weight));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QFont font(double size, Weight weight, const QPaintDevice& device, bool display)
+{
+    QFont f = faces(weight, display);
     // Point sizes are taken at the device's dpi; convert so `size` is in drawing units.
     int dpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 72;
     f.setPointSizeF(size * 72.0 / dpi);
-    // Unhinted outlines scale with the canvas, so 1x and 2x renders agree.
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QFont windowFont(double points)
+{
+    QFont f = faces(Weight::regular, false);
+    f.setPointSizeF(points);
     return f;
 }
 

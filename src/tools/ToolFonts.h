@@ -20,6 +20,10 @@ enum class Weight { regular, medium, semibold, bold };
 // device's dots per inch), in the system face or, with `display`, the display face.
 QFont font(double size, Weight weight, const QPaintDevice& device, bool display = false);
 
+// The system face at `points` points, as the application font of the windows a tool mode
+// draws (widgets measure it at their screen's dots per inch).
+QFont windowFont(double points);
+
 // Draws the text in the painter's canvas units with its first line at the top of `rect`, aligned
 // left, centred or right; what does not fit is cut off.
 void drawText(QPainter& painter, const QString& text, const QFont& font, const RGBA& color,

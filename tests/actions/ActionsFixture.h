@@ -1,8 +1,9 @@
-// Shared ground for the switch-action tests: stand-in programs on PATH and an environment put
-// back after every test.
+// Shared ground for the switch-action tests: stand-in programs on PATH, and an environment and
+// a colour scheme put back after every test.
 #pragma once
 
 #include "actions/Actions.h"
+#include "platform/desktop/ColorScheme.h"
 
 #include "TestSupport.h"
 
@@ -65,6 +66,7 @@ protected:
     {
         saved = {{"PATH", qgetenv("PATH")},
                  {"SHELL", qgetenv("SHELL")},
+                 {"XDG_CURRENT_DESKTOP", qgetenv("XDG_CURRENT_DESKTOP")},
                  {"DBUS_SESSION_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS")}};
         // Nothing of the machine running the tests (a portal, Plasma) may answer or change.
         sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -93,6 +95,12 @@ protected:
             else
                 setenv(name, value.constData(), 1);
         }
+        // The colour scheme is the program's, not the test's: a test that left it dark would
+        // make the next switch to Dark Mode find nothing to do. Back to the default, light.
+        // (Not read in SetUp: a death test's child must set up GSettings its own way.)
+        if (ColorScheme::isDark() == true) {
+            EXPECT_EQ(ColorScheme::setDark(false), ColorScheme::Write::done);
+        }
     }
 
     static LampAction action(ActionKind kind, const QString& a = {}, const QString& b = {})
@@ -105,12 +113,7 @@ protected:
     }
 
     // A fresh folder of this test's own.
-    static QString dir(const QString& name)
-    {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        return TestSupport::tempDir(
-            QString("%1.%2/%3").arg(test->test_suite_name(), test->name(), name));
-    }
+    static QString dir(const QString& name) { return TestSupport::testDir(name); }
 
     QString bin;
     QByteArray sessionBus; // the one the tests were started with, if any

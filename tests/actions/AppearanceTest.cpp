@@ -178,9 +178,8 @@ TEST_F(Appearance, ADesktopWithoutColourSchemeReportsTrue)
             Actions::perform(action(ActionKind::darkMode), true, "gourdlet");
             if (!waitUntil([&] { return report.has_value(); }))
                 std::exit(11);
-            QThread::msleep(100);
-            QCoreApplication::processEvents();
-            std::exit(*report ? 0 : 12);
+            // A second report, of the other switch, would come within a moment.
+            std::exit(holdsFor([&] { return *report; }, 300) ? 0 : 12);
         },
         testing::ExitedWithCode(0), "Glowhook colour scheme error: no colour-scheme setting");
 }

@@ -64,8 +64,8 @@ TEST_F(KeepAwake, HoldsOneProcessPerLampWatchingOurPid)
     Actions::perform(keepAwake, true, "handle");
     Actions::resume(keepAwake, "handle");
     ASSERT_TRUE(startedCount(1));
-    QThread::msleep(100);
-    EXPECT_EQ(started().size(), 1);
+    // A second hold would have started within a moment.
+    EXPECT_TRUE(holdsFor([&] { return started().size() == 1; }, 300));
     EXPECT_EQ(running(), 1);
 
     const QList<QByteArray> args =
@@ -169,8 +169,8 @@ TEST_F(KeepAwake, AHoldThatCannotBeTakenIsLoggedAndReported)
         // Told after the switch, never inside it.
         EXPECT_TRUE(failed.isEmpty());
         const bool told = waitUntil([&] { return !failed.isEmpty(); });
-        QThread::msleep(50);
-        QCoreApplication::processEvents();
+        // A second report would come within a moment.
+        holdsFor([&] { return failed.size() <= 1; }, 100);
         const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
         ASSERT_TRUE(told);
         EXPECT_EQ(failed, QStringList{"handle"});
@@ -217,8 +217,8 @@ TEST_F(KeepAwake, ResumeHoldsOnlyForKeepAwakeActions)
             Actions::resume(action(kind, "x", "y"), "gourdlet");
     }
     Actions::waitForQueue();
-    QThread::msleep(100);
-    EXPECT_TRUE(started().isEmpty());
+    // A hold would have started within a moment.
+    EXPECT_TRUE(holdsFor([&] { return started().isEmpty(); }, 300));
     Actions::resume(keepAwake, "gourdlet");
     EXPECT_TRUE(startedCount(1));
 }
@@ -230,8 +230,8 @@ TEST_F(KeepAwake, DryRunHoldsNothingButStillReleases)
     Actions::setDryRun(true);
     Actions::perform(keepAwake, true, "bulb");
     Actions::resume(keepAwake, "gourdlet");
-    QThread::msleep(100);
-    EXPECT_EQ(started().size(), 1);
+    // A hold in dry run would have started within a moment.
+    EXPECT_TRUE(holdsFor([&] { return started().size() == 1; }, 300));
 
     Actions::release("handle");
     EXPECT_EQ(running(), 0);

@@ -91,8 +91,8 @@ TEST_F(OpenApp, SwitchingOnLaunchesTheEntry)
     Actions::perform(action(ActionKind::openApp, entry), true, "handle");
     EXPECT_TRUE(waitUntil([&] { return readFile(marker) == "launched\n"; }));
     Actions::perform(action(ActionKind::openApp, entry), false, "handle");
-    QThread::msleep(100);
-    EXPECT_EQ(readFile(marker), "launched\n");
+    // A second launch would have written within a moment.
+    EXPECT_TRUE(holdsFor([&] { return readFile(marker) == "launched\n"; }, 300));
 }
 
 TEST_F(OpenApp, LaunchesThroughGioOnASessionBusToo)
@@ -118,8 +118,8 @@ TEST_F(OpenApp, EmptyOrBrokenEntriesDoNothing)
         Actions::perform(act, true, "handle");
         Actions::perform(act, false, "handle");
     }
-    QThread::msleep(100);
-    EXPECT_TRUE(noChildrenLeft());
+    // A launched child would show within a moment.
+    EXPECT_TRUE(holdsFor([] { return noChildrenLeft(); }, 300));
 }
 
 TEST_F(OpenApp, QuittingWithoutADisplayDoesNothing)

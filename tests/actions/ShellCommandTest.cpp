@@ -35,13 +35,13 @@ TEST_F(ShellCommand, OffRunsTheOffCommandAndAnEmptyOneNothing)
     Actions::perform(action(ActionKind::shell, "on command", "off command"), false, "bulb");
     ASSERT_TRUE(waitUntil([&] { return readFile(log).endsWith("---\n"); }));
     Actions::waitForQueue();
-    QThread::msleep(100);
-    EXPECT_EQ(readFile(log), "<-lc>\n<off command>\n---\n");
+    // A second shell started by the queue would have written within a moment.
+    const QByteArray once = "<-lc>\n<off command>\n---\n";
+    EXPECT_TRUE(holdsFor([&] { return readFile(log) == once; }, 300)) << readFile(log).data();
 
     Actions::perform(action(ActionKind::shell, {}, "off"), true, "bulb");
     Actions::waitForQueue();
-    QThread::msleep(100);
-    EXPECT_EQ(readFile(log), "<-lc>\n<off command>\n---\n");
+    EXPECT_TRUE(holdsFor([&] { return readFile(log) == once; }, 300)) << readFile(log).data();
 }
 
 TEST_F(ShellCommand, RealShellSeesTheQuotingAsTyped)
@@ -71,8 +71,8 @@ TEST_F(ShellCommand, CommandsAreNotOurChildrenAndDryRunStartsNone)
     Actions::perform(action(ActionKind::shell, "x", "y"), true, "gourdlet");
     Actions::perform(action(ActionKind::shell, "x", "y"), false, "gourdlet");
     Actions::waitForQueue();
-    QThread::msleep(100);
-    EXPECT_TRUE(readFile(log).isEmpty());
+    // A shell started by the queue would have written within a moment.
+    EXPECT_TRUE(holdsFor([&] { return readFile(log).isEmpty(); }, 300));
 }
 
 } // namespace

@@ -94,8 +94,8 @@ TEST_F(Shortcuts, NamesThatCouldLeaveTheFolderAreRefused)
     Actions::perform(withShortcuts(ActionKind::none, "fine", {}), true, "handle");
     ASSERT_TRUE(waitUntil([&] { return !runs().isEmpty(); }));
     Actions::waitForQueue();
-    QThread::msleep(100);
-    EXPECT_EQ(runs(), QList<QByteArray>{"fine"});
+    // A refused one that ran anyway would have written within a moment.
+    EXPECT_TRUE(holdsFor([&] { return runs() == QList<QByteArray>{"fine"}; }, 300));
 }
 
 TEST_F(Shortcuts, DryRunRunsNone)
@@ -104,8 +104,8 @@ TEST_F(Shortcuts, DryRunRunsNone)
     Actions::setDryRun(true);
     Actions::perform(withShortcuts(ActionKind::none, "on", {}), true, "gourdlet");
     Actions::waitForQueue();
-    QThread::msleep(100);
-    EXPECT_TRUE(runs().isEmpty());
+    // One that ran anyway would have written within a moment.
+    EXPECT_TRUE(holdsFor([&] { return runs().isEmpty(); }, 300));
 }
 
 TEST_F(Shortcuts, AMissingShortcutIsDropped)

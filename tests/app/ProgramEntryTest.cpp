@@ -1,6 +1,5 @@
 #include "app/ProgramEntry.h"
 
-#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -42,13 +41,4 @@ TEST(ProgramEntry, ToolWithoutOutputPathStartsTheApplication)
     EXPECT_FALSE(p.waitForFinished(1000));
     p.kill();
     p.waitForFinished();
-}
-
-TEST(ProgramEntry, ToolNotYetBuiltSaysSoAndExitsWithTwo)
-{
-    QProcess p;
-    p.start(GLOWHOOK_EXECUTABLE, {"--render-ui", QDir::homePath() + "/ui"});
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_EQ(p.readAllStandardError().trimmed(), "glowhook: --render-ui is not built yet");
 }

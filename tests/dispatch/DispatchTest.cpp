@@ -1,8 +1,10 @@
 #include "dispatch/Dispatch.h"
 
+#include "TestSupport.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -151,10 +153,6 @@ TEST(RunOnMain, RunsQueuedOnTheMainThread)
     });
     worker.join();
     EXPECT_FALSE(done.load()); // queued, not run inside the call
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_TRUE(done.load());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return done.load(); }));
     EXPECT_TRUE(onMain.load());
 }

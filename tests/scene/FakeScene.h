@@ -23,6 +23,8 @@ struct FakeScene : OverlayScene {
     std::vector<Vec2> mice;
     int presses = 0;
     bool idle = false;
+    // Every step changes the layers.
+    bool redraws = false;
     bool wantsAll = false;
     QRectF spot;
     QRectF zone;
@@ -43,6 +45,6 @@ struct FakeScene : OverlayScene {
     bool isIdle() const override { return idle; }
     QRectF attentionZone() const override { return zone; }
     std::optional<double> nextDeadline() const override { return due; }
-    bool takeRedraw() override { return false; }
+    bool takeRedraw() override { return redraws; }
     const char* typeName() const override { return "FakeScene"; }
 };

@@ -4,6 +4,8 @@
 #include "scene/OfflineSurroundings.h"
 #include "scene/layers/LayerRenderer.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include "dispatch/WorkPool.h"
@@ -294,8 +296,7 @@ TEST(Switching, BlowingOutMakesOnePuffOnlyWhileShown)
     rig.lamp->setLit(false, true);
     QElapsedTimer wait;
     wait.start();
-    while (rig.lamp->layers().smoke->birthRate > 0 && wait.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestSupport::waitUntil([&] { return rig.lamp->layers().smoke->birthRate == 0; }, 2000);
     EXPECT_EQ(rig.lamp->layers().smoke->birthRate, 0.0f);
     EXPECT_GE(wait.elapsed(), 300);
     rig.lamp->teardown();
@@ -426,11 +427,7 @@ TEST(Drawing, GourdletShowsItsFirstFrameOnceItArrives)
     Rig rig(lookOf(PendantLook::Kind::gourdlet), true);
     Pendant& p = *rig.lamp;
     EXPECT_TRUE(p.layers().bodyLayers[0]->contents.isNull());
-    QElapsedTimer wait;
-    wait.start();
-    while (!p.sprites()->frames[20] && wait.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(p.sprites()->frames[20]);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return p.sprites()->frames[20].has_value(); }, 60000));
     EXPECT_GE(rig.wakes, 1);
     rig.run(0.2);
     EXPECT_FALSE(p.layers().bodyLayers[0]->contents.isNull());

@@ -6,10 +6,11 @@
 #include "scene/OverlayPanel.h"
 #include "scene/Profile.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -180,12 +181,9 @@ TEST(FrameLoop, AnimatedLayersOfASleepingSceneRepaintAtTheirOwnRateWithoutTicks)
 
     const long ticks = SceneView::ticks;
     const size_t steps = loop.scene->dts.size();
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(SceneView::ticks, ticks);
-    EXPECT_EQ(loop.scene->dts.size(), steps);
+    // The live timer fires every 67 ms: some four repaints, none of them a frame.
+    EXPECT_TRUE(TestSupport::holdsFor(
+        [&] { return SceneView::ticks == ticks && loop.scene->dts.size() == steps; }, 300));
     EXPECT_TRUE(loop.view->liveInterval());
 
     flame->removeAnimation("flicker");
@@ -204,7 +202,7 @@ void capture(QtMsgType, const QMessageLogContext&, const QString& msg)
 
 TEST(FrameLoop, ProfilingLogsFrameStatisticsEveryTwoSeconds)
 {
-    qputenv("GH_PROFILE", "1");
+    const TestSupport::ScopedEnv profile("GH_PROFILE", "1");
     ASSERT_TRUE(Profile::on());
     Loop loop;
     captured.clear();

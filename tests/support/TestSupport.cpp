@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,6 +21,12 @@ QString tempDir(const QString& name)
     const QString path = QDir::homePath() + "/" + name;
     QDir().mkpath(path);
     return path;
+}
+
+QString testDir(const QString& name)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return tempDir(QString("%1.%2/%3").arg(test->test_suite_name(), test->name(), name));
 }
 
 namespace {

@@ -11,6 +11,9 @@ namespace TestSupport {
 
 // A fresh folder below the test's temporary HOME, created on first use.
 QString tempDir(const QString& name);
+// A folder of the running test's own below the temporary HOME, also when all tests of a program
+// run in one process.
+QString testDir(const QString& name);
 
 // Runs the event loop until `done` holds or `ms` milliseconds have passed; whether it held. It
 // ends as soon as `done` holds, so the budget can be generous.

@@ -34,12 +34,14 @@ TEST(ArtworkModes, ReportAnOutputTheyCannotWriteAndExitWithOne)
         {"--teaser-art", below + "/teaser", below + "/teaser"},
         {"--dmg-art", below + "/dmg", below + "/dmg"},
         {"--render-parts", below + "/parts.png", below},
+        {"--render-ui", below + "/ui", below + "/ui"},
         {"--blog-art", below + "/blog", below + "/blog"},
     };
     if (geteuid() != 0) {
         cases.push_back({"--icon", readOnly + "/icon.png", readOnly + "/icon.png"});
         cases.push_back({"--dmg-art", readOnly, readOnly + "/background.png"});
         cases.push_back({"--render-parts", readOnly + "/parts.png", readOnly + "/parts.png"});
+        cases.push_back({"--render-ui", readOnly, readOnly + "/settings-zh-gourdlet.png"});
     }
     for (const Case& c : cases) {
         const ToolRun run = runExecutable({c.option, c.output});

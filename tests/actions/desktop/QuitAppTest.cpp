@@ -58,9 +58,7 @@ public:
     {
         const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
         const xcb_atom_t wmState = atom(c, "WM_STATE");
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 5000) {
+        return TestSupport::waitUntil([&] {
             xcb_get_property_reply_t* reply = xcb_get_property_reply(
                 c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1024), nullptr);
             bool found = false;
@@ -75,11 +73,8 @@ public:
                 c, xcb_get_property(c, 0, window, wmState, wmState, 0, 2), nullptr);
             found = found && state && xcb_get_property_value_length(state) > 0;
             std::free(state);
-            if (found)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
+            return found;
+        });
     }
 
     // WM_DELETE_WINDOW messages received within `ms`.

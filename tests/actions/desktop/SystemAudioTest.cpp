@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -16,7 +17,7 @@
 
 namespace {
 
-using TestSupport::runFor;
+using TestSupport::holdsFor;
 using TestSupport::waitUntil;
 
 QString pactl(const QStringList& arguments)
@@ -32,9 +33,9 @@ class SoundServer {
 public:
     SoundServer()
         : dir(QDir::tempPath() + "/gh-pulse-XXXXXX")
+        , serverAddress("PULSE_SERVER", address().toLocal8Bit())
     {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PULSE_SERVER", address().toLocal8Bit());
     }
     ~SoundServer() { stop(); }
 
@@ -73,6 +74,7 @@ public:
 
 private:
     QTemporaryDir dir;
+    TestSupport::ScopedEnv serverAddress;
     QProcess server;
 };
 
@@ -88,6 +90,17 @@ void observe()
     });
 }
 
+// Mutes the default output and unmutes it again, and waits for both calls: the watch has then
+// handled everything the server told it before.
+void fence()
+{
+    const int before = changes;
+    pactl({"set-sink-mute", "@DEFAULT_SINK@", "1"});
+    ASSERT_TRUE(waitUntil([&] { return changes >= before + 1 && mutedAtLastChange == true; }));
+    pactl({"set-sink-mute", "@DEFAULT_SINK@", "0"});
+    ASSERT_TRUE(waitUntil([&] { return changes >= before + 2 && mutedAtLastChange == false; }));
+}
+
 class SystemAudioOnServer : public testing::Test {
 protected:
     void SetUp() override
@@ -95,7 +108,7 @@ protected:
         ASSERT_TRUE(server.start()) << "pulseaudio did not start";
         observe();
         ASSERT_TRUE(waitUntil([] { return SystemAudio::isMuted() == false; }));
-        runFor(500);
+        fence();
         changes = 0;
     }
     void TearDown() override { SystemAudio::observe(nullptr); }
@@ -111,8 +124,8 @@ TEST_F(SystemAudioOnServer, FollowsMuteTogglesMadeElsewhere)
     ASSERT_TRUE(waitUntil([] { return changes >= 1; }));
     EXPECT_EQ(SystemAudio::isMuted(), true);
     EXPECT_EQ(mutedAtLastChange, true);
-    runFor(500);
-    EXPECT_EQ(changes, 1);
+    // A second call for the one toggle would come within a moment.
+    EXPECT_TRUE(holdsFor([] { return changes == 1; }, 500));
 
     pactl({"set-sink-mute", "@DEFAULT_SINK@", "toggle"});
     ASSERT_TRUE(waitUntil([] { return changes >= 2; }));
@@ -120,8 +133,7 @@ TEST_F(SystemAudioOnServer, FollowsMuteTogglesMadeElsewhere)
 
     // Volume changes are no mute changes.
     pactl({"set-sink-volume", "@DEFAULT_SINK@", "50%"});
-    runFor(500);
-    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(holdsFor([] { return changes == 2; }, 500));
 }
 
 TEST_F(SystemAudioOnServer, ALaterObserverReplacesTheEarlierOne)
@@ -136,7 +148,8 @@ TEST_F(SystemAudioOnServer, ALaterObserverReplacesTheEarlierOne)
     secondObserverCalled = false;
     pactl({"set-sink-mute", "@DEFAULT_SINK@", "toggle"});
     ASSERT_TRUE(waitUntil([] { return SystemAudio::isMuted() == false; }));
-    runFor(500);
+    // The cache is read when the change is handled: a call would have come with it.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(secondObserverCalled);
     EXPECT_EQ(changes, 0);
 }
@@ -161,7 +174,7 @@ TEST_F(SystemAudioOnServer, FollowsTheDefaultOutputToAnotherDeviceAndBack)
 {
     pactl({"load-module", "module-null-sink", "sink_name=glowhook_b"});
     pactl({"set-sink-mute", "glowhook_b", "1"});
-    runFor(500);
+    fence();
     changes = 0;
 
     // The callback of a device change already reads the new device.
@@ -171,17 +184,16 @@ TEST_F(SystemAudioOnServer, FollowsTheDefaultOutputToAnotherDeviceAndBack)
     pactl({"set-default-sink", "glowhook_a"});
     ASSERT_TRUE(waitUntil([] { return changes >= 2; }));
     EXPECT_EQ(mutedAtLastChange, false);
-    runFor(500);
+    fence();
     const int afterMoves = changes;
 
-    // Only the default output is listened to.
+    // Only the default output is listened to: a call would come within a moment.
     pactl({"set-sink-mute", "glowhook_b", "0"});
-    runFor(500);
-    EXPECT_EQ(changes, afterMoves);
+    EXPECT_TRUE(holdsFor([&] { return changes == afterMoves; }, 500));
     pactl({"set-sink-mute", "glowhook_a", "1"});
     ASSERT_TRUE(waitUntil([&] { return changes > afterMoves; }));
-    runFor(500);
-    EXPECT_EQ(changes, afterMoves + 1);
+    // A second call for the one change would come within a moment.
+    EXPECT_TRUE(holdsFor([&] { return changes == afterMoves + 1; }, 500));
     EXPECT_EQ(SystemAudio::isMuted(), true);
 }
 
@@ -219,7 +231,8 @@ TEST_F(SystemAudioOnServer, SurvivesTheSoundServerRestarting)
 TEST(SystemAudioWithoutServer, AnswersUnknownAndFailsWithoutHanging)
 {
     QTemporaryDir dir(QDir::tempPath() + "/gh-none-XXXXXX");
-    qputenv("PULSE_SERVER", ("unix:" + dir.path() + "/no-server").toLocal8Bit());
+    const TestSupport::ScopedEnv none("PULSE_SERVER",
+                                      ("unix:" + dir.path() + "/no-server").toLocal8Bit());
     QElapsedTimer timer;
     timer.start();
     observe();
@@ -228,7 +241,8 @@ TEST(SystemAudioWithoutServer, AnswersUnknownAndFailsWithoutHanging)
     std::string why;
     EXPECT_FALSE(SystemAudio::setMuted(true, &why));
     EXPECT_FALSE(why.empty());
-    runFor(1500); // reconnection attempts run meanwhile
-    EXPECT_FALSE(SystemAudio::isMuted().has_value());
+    // Reconnection attempts, every half second at first, never find one.
+    EXPECT_TRUE(holdsFor([] { return !SystemAudio::isMuted().has_value(); }, 1500));
     EXPECT_LT(timer.elapsed(), 10000) << "no sound server made the calls hang";
+    SystemAudio::observe(nullptr);
 }

@@ -16,6 +16,11 @@
 
 namespace {
 
+// A lamp takes some 7 to 10 s to come to rest on a loaded machine or under a sanitizer: the wait
+// ends as soon as it does.
+constexpr int atRestBudget = 30000;
+
+using TestSupport::holdsFor;
 using TestSupport::waitUntil;
 
 AppSettings stored()
@@ -98,7 +103,8 @@ protected:
         AppSettings s;
         s.autoHide = false;
         start(s);
-        ASSERT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: at rest"); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return log().contains("profile gourdlet: at rest"); }, atRestBudget));
         ASSERT_TRUE(stored().gourdlet.lit);
         // The default Gourdlet's body hangs about 100 points below the top edge, 150 from the
         // right.
@@ -163,8 +169,8 @@ TEST_F(Shell, GourdletFollowsTheColourSchemeSetElsewhere)
     EXPECT_TRUE(waitUntil([] { return stored().gourdlet.lit; }));
     setScheme("default");
     EXPECT_TRUE(waitUntil([] { return !stored().gourdlet.lit; }));
-    QThread::msleep(500);
-    EXPECT_FALSE(QFile::exists(mark));
+    // The shortcut would have run within a moment of the switch.
+    EXPECT_TRUE(holdsFor([&] { return !QFile::exists(mark); }, 500));
 }
 
 TEST_F(Shell, MuteLampFollowsTheOutputMute)
@@ -205,7 +211,8 @@ TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
     AppSettings s;
     s.autoHide = false; // so only the click can tuck it away
     start(s);
-    ASSERT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: at rest"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return log().contains("profile gourdlet: at rest"); }, atRestBudget));
     click(300, 1);
     EXPECT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: tucked away"); }));
 }
@@ -221,8 +228,13 @@ TEST_F(Shell, ASwitchDoesNotSpringBackWhileTheDesktopIsStillSwitching)
     ASSERT_NO_FATAL_FAILURE(blowOutTheGourdlet());
     ASSERT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: switched off"); }));
     EXPECT_TRUE(waitUntil([] { return scheme() == "'default'"; }));
-    // Past the re-sync that follows the written scheme.
-    QThread::msleep(1000);
+    // The re-sync that follows the written scheme would switch it back within a second.
+    const auto switchedBack = [&] {
+        return log()
+            .section("profile gourdlet: switched off", 1)
+            .contains("profile gourdlet: switched on");
+    };
+    EXPECT_TRUE(holdsFor([&] { return !switchedBack(); }, 1000));
     const QString after = log().section("profile gourdlet: switched off", 1);
     EXPECT_FALSE(after.contains("profile gourdlet: switched on")) << after.toStdString();
     EXPECT_FALSE(stored().gourdlet.lit);

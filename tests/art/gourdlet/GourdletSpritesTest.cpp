@@ -37,6 +37,12 @@ bool sameFrame(const GourdletFrame& a, const GourdletFrame& b)
     return sameBytes(a.unlit, b.unlit) && sameBytes(a.lit, b.lit) && sameBytes(a.hot, b.hot);
 }
 
+// Each test caches its frames in a folder of its own, also when all run in one process.
+struct OwnCache {
+    const TestSupport::ScopedEnv folder{"XDG_CACHE_HOME",
+                                        TestSupport::testDir("cache").toLocal8Bit()};
+};
+
 // The smallest set the settings allow, to keep renders short.
 std::unique_ptr<GourdletSprites> smallSet(int64_t seed = 11)
 {
@@ -66,26 +72,11 @@ void makeFile(const QString& path, const QDateTime& modified)
     ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
-// Points the cache at a folder of its own for one test and back afterwards, so that the tests
-// of this program pass in any order and together.
-class FreshCache {
-public:
-    FreshCache()
-        : saved(qgetenv("XDG_CACHE_HOME"))
-    {
-        qputenv("XDG_CACHE_HOME", folder.path().toLocal8Bit());
-    }
-    ~FreshCache() { qputenv("XDG_CACHE_HOME", saved); }
-
-private:
-    QTemporaryDir folder;
-    QByteArray saved;
-};
-
 } // namespace
 
 TEST(GourdletSprites, YawsAndRenderOrder)
 {
+    const OwnCache cache;
     EXPECT_EQ(GourdletSprites::yaw(20), 0.0f);
     EXPECT_EQ(GourdletSprites::yaw(0), -20.0f * 0.03f);
     EXPECT_EQ(GourdletSprites::yaw(40), 20.0f * 0.03f);
@@ -101,6 +92,7 @@ TEST(GourdletSprites, YawsAndRenderOrder)
 
 TEST(GourdletSprites, CacheKeyNamesTheSettingsAndScale)
 {
+    const OwnCache cache;
     const auto key = [](double size, double scale) {
         return GourdletSprites::cacheKey(11, CarveStyle::classic, GourdletSkin::orange,
                                          GlowTheme::candle, size, scale);
@@ -144,6 +136,7 @@ TEST(GourdletSprites, NamePiecesKeepANegativeSeed)
 
 TEST(GourdletSprites, PickBlendsNeighboursOrFallsBackToTheNearest)
 {
+    const OwnCache cache;
     const struct {
         std::initializer_list<int> ready;
         double yaw;
@@ -173,7 +166,7 @@ TEST(GourdletSprites, PickBlendsNeighboursOrFallsBackToTheNearest)
 
 TEST(GourdletSprites, CancelReleasesTheKeyOnce)
 {
-    const FreshCache cache;
+    const OwnCache cache;
     auto a = smallSet(31);
     auto b = smallSet(31);
     const QString key = a->key;
@@ -183,8 +176,8 @@ TEST(GourdletSprites, CancelReleasesTheKeyOnce)
     EXPECT_EQ(GourdletSprites::inUse(key), 1);
     b->cancel();
     EXPECT_EQ(GourdletSprites::inUse(key), 0);
-    // No delivery reaches a cancelled set.
-    QThread::msleep(300);
+    // No delivery reaches a cancelled set: none is queued once the worker is done.
+    WorkPool::sprites().waitForIdle();
     QCoreApplication::processEvents();
     for (const auto& f : a->frames)
         EXPECT_FALSE(f);
@@ -199,7 +192,7 @@ TEST(GourdletSprites, CancelReleasesTheKeyOnce)
 
 TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
 {
-    const FreshCache cache;
+    const OwnCache cache;
     auto first = smallSet();
     std::vector<int> delivered;
     bool onMain = true;
@@ -261,7 +254,7 @@ TEST(GourdletSprites, RendersWritesAndReloadsTheCache)
 
 TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
 {
-    const FreshCache cache;
+    const OwnCache cache;
     auto first = smallSet();
     ASSERT_TRUE(waitUntil([&] { return first->frames[19].has_value(); }, 120000));
     first->cancel();
@@ -284,12 +277,12 @@ TEST(GourdletSprites, CancelledAndNewSetWithTheSameKeyLeaveWholeFiles)
 
 TEST(GourdletSprites, UnwritableCacheStillDeliversEveryFrame)
 {
-    const FreshCache cache;
+    const OwnCache cache;
     // The cache folder's parent is a plain file, so nothing can be created or written there.
     const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
     const QString blocker = QString::fromLocal8Bit(cacheHome) + "/not-a-folder";
     makeFile(blocker, QDateTime::currentDateTime());
-    qputenv("XDG_CACHE_HOME", blocker.toLocal8Bit());
+    const TestSupport::ScopedEnv blocked("XDG_CACHE_HOME", blocker.toLocal8Bit());
     auto set = smallSet();
     const bool ready = waitUntil([&] { return set->ready(); }, 120000);
     const bool noFolder = !QFileInfo(GourdletSprites::cacheDir()).isDir();
@@ -302,7 +295,7 @@ TEST(GourdletSprites, UnwritableCacheStillDeliversEveryFrame)
 
 TEST(GourdletSprites, NamedPipesInTheCacheAreRenderedAround)
 {
-    const FreshCache cache;
+    const OwnCache cache;
     // Named pipes where frame 20's unlit and frame 3's glow images belong: reading one would
     // block until a writer comes, which never happens.
     const QString dir = GourdletSprites::cacheDir();
@@ -324,7 +317,7 @@ TEST(GourdletSprites, NamedPipesInTheCacheAreRenderedAround)
 
 TEST(GourdletSprites, CachedFramesOfAnotherPixelSizeAreRenderedAgain)
 {
-    const FreshCache cache;
+    const OwnCache cache;
     const QString dir = GourdletSprites::cacheDir();
     const QString key = GourdletSprites::cacheKey(11, CarveStyle::classic, GourdletSkin::orange,
                                                   GlowTheme::candle, 70, 1);
@@ -394,7 +387,7 @@ TEST(GourdletSprites, ExitIsNotHeldByANamedPipe)
 
 TEST(GourdletSprites, SaveIsAtomicAndReportsFailure)
 {
-    const FreshCache cache;
+    const OwnCache cache;
     QImage image(4, 3, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::transparent);
     image.setPixel(1, 1, qRgba(40, 20, 10, 128));
@@ -410,7 +403,7 @@ TEST(GourdletSprites, SaveIsAtomicAndReportsFailure)
 
 TEST(GourdletSprites, PruneKeepsTheNewestSetsAndThoseInUse)
 {
-    const FreshCache cache;
+    const OwnCache cache;
     // A set dropped without cancel() stays in use for the life of the process.
     auto live = smallSet(777);
     const QString liveKey = live->key;
@@ -461,7 +454,7 @@ TEST(GourdletSprites, PruneKeepsTheNewestSetsAndThoseInUse)
 
 TEST(GourdletSprites, PruneKeepsANegativeSeedInUseApartFromItsPositiveTwin)
 {
-    const FreshCache cache;
+    const OwnCache cache;
     auto live = smallSet(-5);
     const QString liveKey = live->key;
     ASSERT_TRUE(liveKey.startsWith("v5--5-"));

@@ -4,10 +4,7 @@
 
 #include "TestSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -29,18 +26,13 @@ QString writeScript(const QString& path, const QByteArray& body)
 
 QByteArray waitForFile(const QString& path)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
+    QByteArray text;
+    TestSupport::waitUntil([&] {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray text = file.readAll();
-            if (text.endsWith("end\n"))
-                return text;
-        }
-        QThread::msleep(10);
-    }
-    return {};
+        text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return text.endsWith("end\n");
+    });
+    return text.endsWith("end\n") ? text : QByteArray();
 }
 
 // Running, as opposed to gone or a zombie waiting for whoever adopted it.
@@ -56,11 +48,7 @@ bool alive(pid_t pid)
 
 bool goneWithin(pid_t pid, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (alive(pid) && clock.elapsed() < ms)
-        QThread::msleep(10);
-    return !alive(pid);
+    return TestSupport::waitUntil([pid] { return !alive(pid); }, ms);
 }
 
 // No child of ours is left, running or as a zombie.
@@ -157,10 +145,13 @@ TEST(HeldProcess, TerminateEndsTheWholeGroupAndReaps)
 
 TEST(HeldProcess, AProcessThatIgnoresTerminationIsKilled)
 {
-    std::unique_ptr<HeldProcess> held =
-        HeldProcess::start({"sh", "-c", "trap '' TERM; while :; do sleep 0.05; done"});
+    const QString ready = TestSupport::tempDir("stubborn") + "/ready";
+    std::unique_ptr<HeldProcess> held = HeldProcess::start(
+        {"sh", "-c",
+         ("trap '' TERM; echo end > '" + ready + "'; while :; do sleep 0.05; done").toStdString()});
     ASSERT_TRUE(held);
-    QThread::msleep(100);
+    // Terminated only once it ignores termination.
+    ASSERT_EQ(waitForFile(ready), "end\n");
     held->terminate();
     EXPECT_FALSE(held->running());
     EXPECT_TRUE(noChildrenLeft());
@@ -172,11 +163,7 @@ TEST(HeldProcess, ExitingByItselfIsNoticedAndReaped)
     ASSERT_TRUE(held);
     bool told = false;
     held->setOnExit([&] { told = true; });
-    QElapsedTimer clock;
-    clock.start();
-    while (!told && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return told; }));
     EXPECT_FALSE(held->running());
     EXPECT_TRUE(noChildrenLeft());
 }

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -32,21 +31,12 @@ QString writeScript(const QString& path, const QByteArray& body)
 
 class ColorSchemeTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        // No portal and no Plasma of the machine running the tests may answer.
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        unsetenv("XDG_CURRENT_DESKTOP");
-        ASSERT_EQ(qgetenv("GSETTINGS_BACKEND"), "keyfile");
-        path = qgetenv("PATH");
-    }
-    void TearDown() override
-    {
-        setenv("PATH", path.constData(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
-    }
+    void SetUp() override { ASSERT_EQ(qgetenv("GSETTINGS_BACKEND"), "keyfile"); }
 
-    QByteArray path;
+    // No portal and no Plasma of the machine running the tests may answer.
+    const TestSupport::ScopedEnv bus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+    const TestSupport::ScopedEnv desktop{"XDG_CURRENT_DESKTOP", std::nullopt};
+    const TestSupport::ScopedEnv path{"PATH", qgetenv("PATH")};
 };
 
 TEST_F(ColorSchemeTest, WritesAndReadsTheInterfaceSetting)
@@ -69,10 +59,7 @@ TEST_F(ColorSchemeTest, WritesAndReadsTheInterfaceSetting)
 // The keyfile backend rereads its file when the event loop hears it changed.
 std::optional<bool> isDarkOnceSettled(bool expected)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (ColorScheme::isDark() != expected && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    TestSupport::waitUntil([&] { return ColorScheme::isDark() == expected; });
     return ColorScheme::isDark();
 }
 
@@ -98,11 +85,7 @@ TEST_F(ColorSchemeTest, WatchSeesChangesMadeByAnotherProcess)
     ColorScheme::watch([] { ++calls; });
     const int before = calls;
     setElsewhere(ColorScheme::isDark() == true ? "default" : "prefer-dark");
-    QElapsedTimer clock;
-    clock.start();
-    while (calls == before && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_GT(calls, before);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return calls > before; }));
 }
 
 TEST_F(ColorSchemeTest, PlasmaCommandIsUsedWhereKdeRuns)

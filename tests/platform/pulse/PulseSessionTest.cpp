@@ -11,7 +11,8 @@ using TestSupport::SilentServer;
 
 TEST(PulseSession, MissingServerFailsAtOnceWithTheReason)
 {
-    qputenv("PULSE_SERVER", ("unix:" + TestSupport::tempDir("pulse") + "/none").toLocal8Bit());
+    const TestSupport::ScopedEnv server(
+        "PULSE_SERVER", ("unix:" + TestSupport::tempDir("pulse") + "/none").toLocal8Bit());
     PulseSession session(std::chrono::milliseconds(1000));
     EXPECT_FALSE(session.ready());
     EXPECT_FALSE(session.error().empty());
@@ -23,7 +24,7 @@ TEST(PulseSession, ServerThatNeverAnswersEndsAtTheDeadline)
     const QString socket = TestSupport::tempDir("pulse") + "/silent";
     SilentServer silent(socket);
     ASSERT_TRUE(silent.listening);
-    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+    const TestSupport::ScopedEnv server("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
     QElapsedTimer timer;
     timer.start();
     PulseSession session(std::chrono::milliseconds(300));

@@ -55,10 +55,10 @@ TEST_F(LampInHand, DraggedSidewaysAndLetGoItSwingsBackAndForth)
     ASSERT_TRUE(waitUntil([&] { return lamp->pendant->physics().dragI >= 0; }, 1000));
     for (int i = 0; i < 8; ++i) {
         pointerBy(5, 0);
-        runFor(16);
+        runFor(16); // the pace of a hand
     }
-    runFor(100);
-    EXPECT_GT(bodyX() - DesktopLamp::anchorX, 20) << "the bulb follows the pointer";
+    EXPECT_TRUE(waitUntil([&] { return bodyX() - DesktopLamp::anchorX > 20; }, 1000))
+        << "the bulb follows the pointer";
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     ASSERT_TRUE(waitUntil([&] { return lamp->pendant->physics().dragI < 0; }, 1000));
 
@@ -67,7 +67,7 @@ TEST_F(LampInHand, DraggedSidewaysAndLetGoItSwingsBackAndForth)
     waitUntil(
         [&] {
             leftMost = std::min(leftMost, bodyX() - DesktopLamp::anchorX);
-            return false;
+            return leftMost < -3;
         },
         1500);
     EXPECT_LT(leftMost, -3);
@@ -81,7 +81,7 @@ TEST_F(LampInHand, PulledDownPastItsCordItSwitchesAndReportsOnceAtRelease)
     ASSERT_TRUE(waitUntil([&] { return lamp->pendant->physics().dragI >= 0; }, 1000));
     for (int i = 0; i < 6; ++i) {
         pointerBy(0, 3);
-        runFor(30);
+        runFor(30); // the pace of a hand
     }
     EXPECT_TRUE(waitUntil([&] { return lamp->pendant->lit(); }, 500)) << "18 points of pull";
     EXPECT_TRUE(toggles.empty());

@@ -3,6 +3,7 @@
 // falling through to the window below, and, with no compositor, shaped to the lamp.
 #include "../FakeScene.h"
 #include "platform/x11/OverlayShape.h"
+#include "platform/x11/WindowList.h"
 #include "scene/DesktopSurroundings.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-using TestSupport::runFor;
+using TestSupport::holdsFor;
 using TestSupport::waitUntil;
 
 void click(QPoint p)
@@ -72,8 +73,8 @@ TEST(OverlayPanelDesktop, BypassesTheWindowManagerAboveTheScreenAndStaysMapped)
     for (bool ignore : {false, true, false, true}) {
         window.panel()->setIgnoresMouseEvents(ignore);
         QCoreApplication::processEvents();
-        runFor(100);
-        EXPECT_TRUE(OverlayShape::isMapped(id)) << ignore;
+        // A window unmapped to change its flags would show it within a moment.
+        EXPECT_TRUE(holdsFor([&] { return OverlayShape::isMapped(id); }, 100)) << ignore;
         EXPECT_EQ(window.panel()->ignoresMouseEvents(), ignore);
     }
     window.close();
@@ -86,7 +87,13 @@ TEST(OverlayPanelDesktop, ClicksBesideTheLampFallThroughAndClicksOnItArrive)
     below.setGeometry(500, 300, 500, 400);
     below.show();
     ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(uint32_t(below.winId())); }));
-    runFor(300); // the window manager places and maps its frame
+    // The window manager places it and maps its frame: then it lists it among its clients.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const WindowRecord& w : WindowList().snapshot())
+            if (w.id == uint32_t(below.winId()))
+                return true;
+        return false;
+    }));
 
     auto scene = spotScene();
     scene->spot = QRectF(100, 100, 60, 60);
@@ -130,10 +137,13 @@ TEST(OverlayPanelDesktop, ShapedToTheLampWithoutACompositor)
     ASSERT_TRUE(OverlayShape::compositorRunning()) << "the test desktop runs xcompmgr";
     {
         auto scene = spotScene();
+        scene->redraws = true;
         OverlayController window(scene, QRectF(100, 100, 200, 200));
         const uint32_t id = uint32_t(window.panel()->winId());
         ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(id); }));
-        runFor(200);
+        // A view that shaped its window would have done so at its first redraws.
+        const long ticks = SceneView::ticks;
+        ASSERT_TRUE(waitUntil([&] { return SceneView::ticks >= ticks + 3; }));
         EXPECT_FALSE(OverlayShape::hasBoundingShape(id)) << "a compositor blends: no shape";
     }
 

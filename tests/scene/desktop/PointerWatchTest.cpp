@@ -71,8 +71,8 @@ TEST_F(PointerWatchDesktop, RawMotionIntoTheAttentionZoneWakesTheView)
     // raw event; a relative one does.)
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("0"),
              QStringLiteral("-100")});
+    // The watcher serves each move as it handles it.
     ASSERT_TRUE(waitUntil([&] { return PointerWatch::events() > before; }));
-    runFor(200);
     EXPECT_TRUE(view->isSleeping());
 
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("0"),

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The profile log is read once per process: switch it on before anything asks.
-const bool profiled = qputenv("GH_PROFILE", "1");
-
 QStringList logged;
 void capture(QtMsgType, const QMessageLogContext&, const QString& message)
 {
@@ -37,7 +34,6 @@ bool panelAt(const QRectF& lamp)
 
 TEST(TuckingDesktop, APopupOfAnotherProgramMakesTheLampStepAsideWithinOnePoll)
 {
-    ASSERT_TRUE(profiled);
     pointerTo(QPointF(300, 900));
     DesktopLamp lamp(false);
     ASSERT_TRUE(waitUntil([&] { return lamp.hanging(); }, 8000));
@@ -81,7 +77,6 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(profiled);
         ASSERT_TRUE(x.ok());
         // Presses that the lamp lets through land on a window of the test, never on the
         // desktop, where the window manager would open its menus.
@@ -115,6 +110,8 @@ protected:
         pointerTo(DesktopLamp::global(Vec2(DesktopLamp::anchorX, 12 + 3)));
     }
 
+    // The lamp tells its changes in the profile log.
+    const TestSupport::ScopedEnv profile{"GH_PROFILE", "1"};
     XcbTestConnection x;
     std::optional<XcbTestWindow> pad;
     std::optional<DesktopLamp> lamp;
@@ -138,8 +135,8 @@ TEST_F(HookHover, AHeldButtonOverTheHookNeverBringsItDown)
 {
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     approachHook();
-    runFor(1200);
-    EXPECT_TRUE(lamp->pendant->hidden());
+    // A dwell of half a second, seen at 10 frames a second, would have brought it down by then.
+    EXPECT_TRUE(holdsFor([&] { return lamp->pendant->hidden(); }, 1200));
     EXPECT_FALSE(logged.contains(QStringLiteral("profile bulb: coming down")));
 
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});

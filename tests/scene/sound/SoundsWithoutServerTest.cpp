@@ -15,9 +15,10 @@ namespace {
 
 using TestSupport::SilentServer;
 
-void useServer(const QString& socket)
+// Points the sound connection at `socket` until the end of the scope.
+TestSupport::ScopedEnv serverAt(const QString& socket)
 {
-    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+    return TestSupport::ScopedEnv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
 }
 
 // Ends the child at once: libpulse's threads may still be about, so no exit handlers run.
@@ -55,7 +56,7 @@ std::string oneLine(const std::string& start)
 TEST(SoundsWithoutServer, MissingServerGivesSilenceAndOneLogLine)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    useServer(TestSupport::tempDir("sounds") + "/no-server");
+    const auto pulse = serverAt(TestSupport::tempDir("sounds") + "/no-server");
     EXPECT_EXIT(playAndFinish(), testing::ExitedWithCode(0),
                 oneLine("Glowhook: sounds are silent: no sound server \\("));
 }
@@ -64,7 +65,7 @@ TEST(SoundsWithoutServer, ServerThatNeverAnswersGivesSilenceAndOneLogLine)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QString socket = TestSupport::tempDir("sounds") + "/silent";
-    useServer(socket);
+    const auto pulse = serverAt(socket);
     auto check = [&] {
         SilentServer silent(socket);
         if (!silent.listening) {
@@ -81,7 +82,7 @@ TEST(SoundsWithoutServer, SharedInstanceReachesTheServerOnlyWhenSomethingPlays)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QString socket = TestSupport::tempDir("sounds") + "/watched";
-    useServer(socket);
+    const auto pulse = serverAt(socket);
     // The tool modes take samples and WAV data from the shared instance and play nothing.
     auto check = [&] {
         SilentServer server(socket);

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-using TestSupport::runFor;
 using TestSupport::waitUntil;
 
 void xdotool(const QStringList& arguments)
@@ -75,9 +75,16 @@ TEST_F(GlobalPointer, RawMonitorSeesMovesAndClicksAnywhereOnTheDesktop)
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
     events.clear();
+    // A second monitor sees the same events: once it has the release, so would the first.
+    bool witnessed = false;
+    RawPointerMonitor witness([&](const RawPointerMonitor::Event& e) {
+        witnessed = witnessed || e.kind == Kind::ButtonRelease;
+    });
+    ASSERT_TRUE(witness.start());
     xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("20"), QStringLiteral("20")});
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    runFor(300);
+    ASSERT_TRUE(waitUntil([&] { return witnessed; }));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(events.empty()) << "events after stop()";
 }
 
@@ -91,9 +98,15 @@ TEST_F(GlobalPointer, RawMonitorHandlerMayStopTheMonitor)
     });
     self = &monitor;
     ASSERT_TRUE(monitor.start());
+    // A second monitor sees the same events: once it has the release, so would the first.
+    bool witnessed = false;
+    RawPointerMonitor witness([&](const RawPointerMonitor::Event& e) {
+        witnessed = witnessed || e.kind == Kind::ButtonRelease;
+    });
+    ASSERT_TRUE(witness.start());
     xdotool({QStringLiteral("click"), QStringLiteral("1")}); // press and release, one batch
-    ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
-    runFor(300);
+    ASSERT_TRUE(waitUntil([&] { return calls > 0 && witnessed; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(monitor.isRunning());
 }

@@ -4,6 +4,8 @@
 
 #include "XcbTestWindow.h"
 
+#include "TestSupport.h"
+
 #include <QProcess>
 #include <QThread>
 
@@ -32,14 +34,11 @@ std::optional<WindowRecord> find(const std::vector<WindowRecord>& list, uint32_t
 template <typename Ready>
 std::vector<WindowRecord> snapshotUntil(WindowList& list, Ready ready)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::vector<WindowRecord> windows;
-    do {
+    TestSupport::waitUntil([&] {
         windows = list.snapshot();
-        if (ready(windows))
-            break;
-        QThread::msleep(20);
-    } while (std::chrono::steady_clock::now() < deadline);
+        return bool(ready(windows));
+    });
     return windows;
 }
 
@@ -146,8 +145,7 @@ TEST(WindowList, ListsTheRootsChildrenWithoutAWindowManager)
                   QStringLiteral("-noreset")});
     ASSERT_TRUE(server.waitForStarted());
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
-        QThread::msleep(50);
+    TestSupport::waitUntil([&] { return access(socket.c_str(), F_OK) == 0; });
 
     const std::string previous = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     {

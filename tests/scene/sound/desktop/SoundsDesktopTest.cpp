@@ -1,6 +1,8 @@
 // The switch sounds as heard on the private desktop's sound server (its null sink's monitor).
 #include "scene/sound/Sounds.h"
 
+#include "TestSupport.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -114,15 +116,9 @@ TEST(SoundsOnServer, PlaysAsAnEventSoundAndLeavesNoStreamBehind)
     };
     Sounds::shared().play(Sounds::Effect::blow);
     QString playing;
-    QElapsedTimer timer;
-    timer.start();
-    while (playing.isEmpty() && timer.elapsed() < 5000) {
-        playing = streams();
-    }
-    ASSERT_FALSE(playing.isEmpty()) << "the blow never reached the server";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(playing = streams()).isEmpty(); }))
+        << "the blow never reached the server";
     EXPECT_TRUE(playing.contains("media.role = \"event\"")) << playing.toStdString();
-    while (!streams().isEmpty() && timer.elapsed() < 10000) {
-        QThread::msleep(50);
-    }
-    EXPECT_TRUE(streams().isEmpty()) << "a stream stayed open after its sound";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return streams().isEmpty(); }))
+        << "a stream stayed open after its sound";
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-using TestSupport::runFor;
 using TestSupport::waitUntil;
 
 bool listed(const QRectF& rect)
@@ -88,7 +87,12 @@ TEST_F(SystemUIDesktop, AManagedDropdownMenuCountsOnceTheWindowManagerShowsIt)
     normalSpec.width = 161;
     XcbTestWindow normal(x, normalSpec);
     normal.map();
-    QThread::msleep(300);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const WindowRecord& w : WindowList().snapshot())
+            if (w.id == normal.id)
+                return true;
+        return false;
+    })) << "the window never showed";
     SystemUI::refreshNow();
     for (const QRectF& r : SystemUI::overlays())
         EXPECT_NE(r.width(), 161) << "an ordinary window counted as a panel";
@@ -101,7 +105,13 @@ TEST_F(SystemUIDesktop, WindowsOfThisProgramNeverCount)
     menu.addAction(QStringLiteral("Settings…"));
     menu.popup(QPoint(400, 10));
     ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
-    runFor(200);
+    const auto onScreen = [&] {
+        for (const WindowRecord& w : WindowList().snapshot())
+            if (QRectF(w.x, w.y, w.width, w.height) == QRectF(menu.geometry()))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(onScreen)) << "the menu never showed";
 
     XcbTestWindow panel(x, popupAt(1000, -12, 120, 200));
     panel.map();
@@ -139,7 +149,9 @@ TEST_F(SystemUIDesktop, ThePollingTimerReportsChangesOnTheMainThread)
     });
     SystemUI::setActive(true);
     SystemUI::registerWindow(0x7fffff0); // starts the polling
-    runFor(300);
+    // What the polls found before the test's own popup is not counted.
+    SystemUI::refreshNow();
+    QCoreApplication::processEvents();
     changes = 0;
 
     XcbTestWindow popup(x, popupAt(500, 60, 90, 90));

@@ -2,11 +2,10 @@
 // opaque desktop mid-fade with a caption, the desktop fading out during the end zoom, and the
 // end card, for both picture formats; and whole frames of the scene with its lamps at moments
 // of the script (the Gourdlet's sprites come from the cache, or are rendered first).
+#include "art/Image.h"
 #include "tools/PromoDesktop.h"
 #include "tools/PromoFrame.h"
 #include "tools/PromoScene.h"
-
-#include "art/Image.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QFile>
 
-
 std::vector<std::string> args;
 
 const ToolOption toolOptions[8] = {

@@ -20,6 +20,8 @@ constexpr double dt = 1.0 / simHz;
 constexpr double early = 1e-9;
 // The lamps' windows: the region's width, and its height plus the 12 points above the screen.
 constexpr QSizeF viewSize(680, 492);
+// The pixel scale of the lamps' images.
+constexpr double lampScale = 5;
 
 PendantLook gourdletLook()
 {
@@ -82,7 +84,7 @@ Vec2 path(double u, Vec2 start, double duration, std::span<const Key> keys)
                        0.5;
 }
 
-Scene::Scene(double lampScale)
+Scene::Scene()
     : world(std::make_shared<OfflineSurroundings>())
 {
     world->time = t;
@@ -140,7 +142,7 @@ void Scene::script()
 {
     Pendant& g = *gourdlet_;
     Pendant& b = *bulb_;
-    const auto glideTo = [this](double t0, double t1, std::function<Vec2()> target, double arc) {
+    const auto glideTo = [this](double t0, double t1, double arc, std::function<Vec2()> target) {
         moves.push_back({t0, t1,
                          [target = std::move(target), arc](double u, Vec2 start) {
                              return glide(u, start, target(), arc);
@@ -169,10 +171,8 @@ void Scene::script()
     cues.push_back({9.35, [this] { release(); }});
     cues.push_back({10.2, [&b] { b.tuckAway(); }});
 
-    glideTo(
-        0.55, 1.4, [this, &g] { return grab(g) + Vec2(9, 6); }, 16);
-    glideTo(
-        3.95, 4.3, [this, &g] { return grab(g) + Vec2(-3, -4); }, 6);
+    glideTo(0.55, 1.4, 16, [this, &g] { return grab(g) + Vec2(9, 6); });
+    glideTo(3.95, 4.3, 6, [this, &g] { return grab(g) + Vec2(-3, -4); });
     // The swing.
     pathOf(4.35, 5.65,
            {{0, Vec2(0, 0)},
@@ -180,15 +180,12 @@ void Scene::script()
             {0.78, Vec2(54, 7)},
             {1.1, Vec2(-20, 2)},
             {1.3, Vec2(8, 0)}});
-    glideTo(
-        5.95, 6.6, [this, &b] { return grab(b) + Vec2(2, 3); }, -12);
+    glideTo(5.95, 6.6, -12, [this, &b] { return grab(b) + Vec2(2, 3); });
     // The pull: past the switch threshold, so the bulb switches during it.
     pathOf(6.7, 7.15,
            {{0, Vec2(0, 0)}, {0.06, Vec2(0, 3)}, {0.27, Vec2(0, 40)}, {0.45, Vec2(0, 41)}});
-    glideTo(
-        8.4, 9.1, [this, &g] { return grab(g) + Vec2(9, 6); }, 14);
-    glideTo(
-        10.0, 10.9, [] { return Vec2(2130, 470); }, 0);
+    glideTo(8.4, 9.1, 14, [this, &g] { return grab(g) + Vec2(9, 6); });
+    glideTo(10.0, 10.9, 0, [] { return Vec2(2130, 470); });
 }
 
 void Scene::lampSwitched(bool toDark)

@@ -26,8 +26,8 @@ namespace PromoVideo {
 class Scene {
 public:
     // The two lamps are built tucked away under the top bar and the script is laid out; the
-    // first step is at t = -2.5 + 1/120. `lampScale` is the pixel scale of the lamps' images.
-    explicit Scene(double lampScale = 5);
+    // first step is at t = -2.5 + 1/120.
+    Scene();
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

@@ -100,6 +100,11 @@ TEST(WindowScreenshots, ShowsTheStoredSettingsInEachPassLanguageAndNeverWritesTh
     QTemporaryDir tmp;
     ASSERT_EQ(renderUI(tmp.filePath("defaults")).exitCode, 0);
 
+    // The stored settings are this test's own: gone afterwards, so that a later test of this
+    // program again starts with none.
+    struct RemovedAfterwards {
+        ~RemovedAfterwards() { QDir(QFileInfo(settingsFile()).path()).removeRecursively(); }
+    } removedAfterwards;
     AppSettings stored;
     stored.language = AppLanguage::zh;
     stored.gourdlet.seed = 4242;

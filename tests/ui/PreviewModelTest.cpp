@@ -122,6 +122,9 @@ TEST(LampPreviews, GlowLightAndCordReuseTheMarchedFrame)
     static std::int64_t seed = 424200;
     GourdletConfig c;
     c.seed = ++seed;
+    // Previews an earlier test's panes asked for may still be marching: let them finish, so
+    // that only this test's marches are counted.
+    WorkPool::previews().waitForIdle();
     const int before = LampPreviews::marchCount();
     const QImage first = LampPreviews::render(c)();
     EXPECT_EQ(LampPreviews::marchCount(), before + 1);

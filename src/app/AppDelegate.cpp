@@ -180,11 +180,14 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     watchScreens();
 
-    clickMonitor = std::make_unique<RawPointerMonitor>([self](const RawPointerMonitor::Event& e) {
-        if (self && e.kind == RawPointerMonitor::Kind::ButtonPress &&
-            (e.button == 1 || e.button == 3))
-            self->menuBarClicked();
-    });
+    // Presses only: moves of the mouse would wake the app for nothing.
+    clickMonitor = std::make_unique<RawPointerMonitor>(
+        [self](const RawPointerMonitor::Event& e) {
+            if (self && e.kind == RawPointerMonitor::Kind::ButtonPress &&
+                (e.button == 1 || e.button == 3))
+                self->menuBarClicked();
+        },
+        RawPointerMonitor::Wanted::buttons);
     clickMonitor->start();
 
     // A developer run replaces the rest of the launch.

@@ -44,6 +44,10 @@ public:
     std::vector<Overlay> apply(const std::vector<WindowRecord>& windows, const OverlayRules& rules,
                                double now, const IdentityLookup& identityOf);
 
+    // The last call found no window that passed every rule but the memory: nothing counts and
+    // nothing is remembered.
+    bool watchesNothing() const { return firstSeen.empty(); }
+
     // The first rule alone, which needs only a window's type and flags: menus, popups,
     // notifications and tooltips by their type hint, and windows that bypass the window
     // manager, except the desktop background and docks.

@@ -225,7 +225,7 @@ void PointerWatch::serve(QPointF global)
         if (view->isDragging())
             continue;
         const bool wants = scene.wantsMouse(m);
-        if (view->ignoresMouse() == wants)
+        if (!view->shapesInput() && view->ignoresMouse() == wants)
             view->setIgnoresMouse(!wants);
         if (wants)
             view->wake();

@@ -1,6 +1,7 @@
 // The pointer watcher on the private desktop: a pointer moved by xdotool wakes a sleeping lamp
 // view through the X server's raw motion events, or through the poll while every lamp is
 // tucked away, which gives way to waiting for the mouse's next move once the pointer is still.
+// Presses are the input region's business, not the watcher's.
 #include "scene/PointerWatch.h"
 #include "../FakeScene.h"
 #include "scene/DesktopSurroundings.h"
@@ -92,21 +93,19 @@ TEST_F(PointerWatchDesktop, RawMotionIntoTheAttentionZoneWakesTheView)
     PointerWatch::setPrecise(false);
 }
 
-TEST_F(PointerWatchDesktop, PollFindsThePointerOnTheLampAndLetsItTakeClicks)
+TEST_F(PointerWatchDesktop, PollFindsThePointerOnTheLampAndWakesIt)
 {
     PointerWatch::setPrecise(false);
     ASSERT_EQ(PointerWatch::mode(), PointerWatch::Mode::fastPoll);
-    ASSERT_TRUE(panel.ignoresMouseEvents());
 
     pointerTo(1150, 30); // on the spot the scene wants
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(waitUntil([&] { return !view->isSleeping(); }));
     EXPECT_LT(clock.elapsed(), 400) << "one or two looks of the fast poll";
-    EXPECT_TRUE(waitUntil([&] { return !panel.ignoresMouseEvents(); }));
-
-    pointerTo(1150, 500);
-    EXPECT_TRUE(waitUntil([&] { return panel.ignoresMouseEvents(); }));
+    // The X server decides which presses the lamp gets: nothing is switched by the pointer.
+    EXPECT_TRUE(view->shapesInput());
+    EXPECT_FALSE(panel.ignoresMouseEvents());
 }
 
 TEST_F(PointerWatchDesktop, AStillPointerIsWaitedForInsteadOfLookedAt)

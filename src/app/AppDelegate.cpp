@@ -6,8 +6,8 @@
 #include "app/ProgramEntry.h"
 #include "app/SelfTests.h"
 #include "app/TopStrip.h"
+#include "app/TrayIcon.h"
 #include "app/Updates.h"
-#include "art/MenuBarIcon.h"
 #include "art/gourdlet/GourdletSprites.h"
 #include "model/L10n.h"
 #include "model/Store.h"
@@ -137,11 +137,7 @@ void AppDelegate::applicationDidFinishLaunching()
     fillStatusMenu();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         statusItem = std::make_unique<QSystemTrayIcon>();
-        const QColor ink = QApplication::palette().color(QPalette::WindowText);
-        QIcon icon;
-        for (double scale : {1.0, 2.0})
-            icon.addPixmap(QPixmap::fromImage(MenuBarIcon::image(scale, ink)));
-        statusItem->setIcon(icon);
+        statusItem->setIcon(trayIcon(Actions::isDark()));
         statusItem->setToolTip(L("Gourdlet灯", "Glowhook"));
         statusItem->setContextMenu(statusMenuWidget.get());
         connect(statusItem.get(), &QSystemTrayIcon::activated, this,
@@ -176,6 +172,8 @@ void AppDelegate::applicationDidFinishLaunching()
                 return;
             self->syncFromSystem();
             self->windowHost.followColourScheme();
+            if (self->statusItem)
+                self->statusItem->setIcon(trayIcon(Actions::isDark()));
         });
     });
     watchScreens();

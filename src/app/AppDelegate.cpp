@@ -132,8 +132,11 @@ void AppDelegate::applicationDidFinishLaunching()
     statusMenuWidget = std::make_unique<QMenu>();
     connect(statusMenuWidget.get(), &QMenu::aboutToShow, this, [this] {
         ++statusMenuOpens;
+        SystemUI::trayMenuOpening();
         fillStatusMenu();
     });
+    // Our own window of the menu (a tray host may draw it instead).
+    statusMenuWidget->installEventFilter(this);
     fillStatusMenu();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         statusItem = std::make_unique<QSystemTrayIcon>();
@@ -235,6 +238,14 @@ void AppDelegate::applicationDidFinishLaunching()
                 self->windowHost.showWelcome();
         });
     }
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == statusMenuWidget.get() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        SystemUI::setTrayMenuShown(event->type() == QEvent::Show);
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::applicationWillTerminate()

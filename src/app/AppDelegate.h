@@ -45,6 +45,9 @@ public:
     // the settings open when no window of ours is on the screen.
     void activate();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The developer runs drive the lamps and the rebuild from a file of their own.
     friend class SelfTests;

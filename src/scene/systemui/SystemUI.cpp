@@ -326,6 +326,20 @@ SystemUI::Polling SystemUI::polling()
     return detector().timer.state();
 }
 
+void SystemUI::trayMenuOpening()
+{
+    Detector& d = detector();
+    std::lock_guard guard(d.lock);
+    d.rules.trayMenuOpens += 1;
+}
+
+void SystemUI::setTrayMenuShown(bool shown)
+{
+    Detector& d = detector();
+    std::lock_guard guard(d.lock);
+    d.rules.trayMenuShown = shown;
+}
+
 std::vector<QRectF> SystemUI::overlays()
 {
     Detector& d = detector();

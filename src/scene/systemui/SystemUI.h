@@ -39,6 +39,11 @@ void refreshNow();
 // (points, origin at its top-left corner, y down), in window-list order.
 std::vector<QRectF> overlays();
 
+// Our tray menu opens (its items are being filled in), and our own window of it shows or
+// hides. The windows that appear meanwhile are the tray's drawing of our menu, never panels.
+void trayMenuOpening();
+void setTrayMenuShown(bool shown);
+
 // Called on the main thread after the overlays changed.
 void setOnChange(std::function<void()> callback);
 

@@ -15,8 +15,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -126,12 +128,19 @@ struct HangingLamp {
     }
 };
 
+// xdotool speaks device pixels.
+QPoint native(QPoint logical)
+{
+    return (QPointF(logical) * qApp->devicePixelRatio()).toPoint();
+}
+
 } // namespace
 
 TEST(OverlayPanelDesktop, PressesReachTheLampsHoweverThePointerGotThereAndFallThroughBeside)
 {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     Below below;
-    below.setGeometry(850, 60, 800, 400);
+    below.setGeometry(screen.right() - 770, 60, 760, 400);
     below.show();
     ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(uint32_t(below.winId())); }));
     runFor(300); // the window manager places and maps its frame
@@ -139,27 +148,46 @@ TEST(OverlayPanelDesktop, PressesReachTheLampsHoweverThePointerGotThereAndFallTh
     // As in the app while a lamp hangs: the watcher follows the raw motion, which warps
     // (remote desktops, tablets, xdotool mousemove) never make.
     PointerWatch::setPrecise(true);
-    HangingLamp gourdlet(PendantLook::Kind::gourdlet, QPointF(1000, -12));
-    HangingLamp bulb(PendantLook::Kind::bulb, QPointF(1300, -12));
+    HangingLamp gourdlet(PendantLook::Kind::gourdlet, QPointF(screen.right() - 620, -12));
+    HangingLamp bulb(PendantLook::Kind::bulb, QPointF(screen.right() - 320, -12));
     ASSERT_TRUE(waitUntil([&] { return gourdlet.hanging() && bulb.hanging(); }, 10000));
 
     int fallen = 0;
     for (int round = 0; round < 3; ++round) {
         for (HangingLamp* lamp : {&gourdlet, &bulb}) {
             const int before = lamp->switches;
-            click(lamp->body());
+            click(native(lamp->body()));
             ASSERT_TRUE(waitUntil([&] { return lamp->switches == before + 1; }, 3000))
                 << "round " << round << ": the press on the " << lamp->pendant->look.kindName()
                 << " was lost";
-            click(lamp->beside());
+            click(native(lamp->beside()));
             ASSERT_TRUE(waitUntil([&] { return below.presses == fallen + 1; }, 3000))
-                << "round " << round << ": the press beside the "
-                << lamp->pendant->look.kindName() << " did not fall through";
+                << "round " << round << ": the press beside the " << lamp->pendant->look.kindName()
+                << " did not fall through";
             fallen = below.presses;
             EXPECT_EQ(lamp->switches, before + 1);
         }
     }
     PointerWatch::setPrecise(false);
+}
+
+TEST(OverlayPanelDesktop, PressesReachTheLampsAtTwiceThePixels)
+{
+    if (qApp->devicePixelRatio() != 1)
+        GTEST_SKIP() << "this is the run at twice the pixels";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=OverlayPanelDesktop.PressesReachTheLampsHoweverThePointerGotThere"
+                 "AndFallThroughBeside"});
+    const bool finished = child.waitForFinished(90000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // Run in a child process on a private X server without a compositor (see the next test).

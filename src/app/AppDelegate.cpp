@@ -469,6 +469,7 @@ void AppDelegate::fillStatusMenu()
 
 void AppDelegate::run(const MenuItem& item)
 {
+    ++statusMenuChoices;
     using C = MenuItem::Command;
     switch (item.command) {
     case C::flip:
@@ -524,8 +525,10 @@ void AppDelegate::menuBarClicked()
     if (!at)
         return;
     const int opensBefore = statusMenuOpens;
-    QTimer::singleShot(TopStrip::trayGraceMs, this, [this, at = *at, opensBefore] {
-        if (!TopStrip::confirmed(statusMenuOpens != opensBefore,
+    const int choicesBefore = statusMenuChoices;
+    QTimer::singleShot(TopStrip::trayGraceMs, this, [this, at = *at, opensBefore, choicesBefore] {
+        if (!TopStrip::confirmed(statusMenuOpens != opensBefore ||
+                                     statusMenuChoices != choicesBefore,
                                  QApplication::activePopupWidget() != nullptr))
             return;
         for (auto& [id, lamp] : lamps)

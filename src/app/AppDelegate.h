@@ -84,6 +84,7 @@ private:
     QTimer screensWork;
     bool menuLanguage = false;
     int statusMenuOpens = 0;
+    int statusMenuChoices = 0;
     // Set by a developer run: settings changes no longer reach the lamps.
     bool frozen = false;
     std::unique_ptr<SelfTests> selfTests;

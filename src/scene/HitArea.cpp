@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -35,32 +36,19 @@ bool spanOf(const HitArea::Shape& s, double y0, double y1, double& lo, double& h
     return false;
 }
 
-double topOf(const HitArea::Shape& s)
+// The shape's top and bottom.
+std::pair<double, double> heightOf(const HitArea::Shape& s)
 {
     using Kind = HitArea::Shape::Kind;
     switch (s.kind) {
     case Kind::box:
-        return s.centre.y;
+        return {s.centre.y, s.radius.y};
     case Kind::disc:
-        return s.centre.y - s.radius.x;
+        return {s.centre.y - s.radius.x, s.centre.y + s.radius.x};
     case Kind::ellipse:
-        return s.centre.y - s.radius.y;
+        return {s.centre.y - s.radius.y, s.centre.y + s.radius.y};
     }
-    return 0;
-}
-
-double bottomOf(const HitArea::Shape& s)
-{
-    using Kind = HitArea::Shape::Kind;
-    switch (s.kind) {
-    case Kind::box:
-        return s.radius.y;
-    case Kind::disc:
-        return s.centre.y + s.radius.x;
-    case Kind::ellipse:
-        return s.centre.y + s.radius.y;
-    }
-    return 0;
+    return {0, 0};
 }
 
 } // namespace
@@ -113,8 +101,9 @@ QRegion HitArea::pixels(double ratio) const
     double top = std::numeric_limits<double>::infinity();
     double bottom = -top;
     for (const Shape& s : shapes) {
-        top = std::min(top, topOf(s));
-        bottom = std::max(bottom, bottomOf(s));
+        const auto [shapeTop, shapeBottom] = heightOf(s);
+        top = std::min(top, shapeTop);
+        bottom = std::max(bottom, shapeBottom);
     }
     top = std::max(top, clipTop);
     if (!(top < bottom))

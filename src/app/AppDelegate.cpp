@@ -6,8 +6,8 @@
 #include "app/ProgramEntry.h"
 #include "app/SelfTests.h"
 #include "app/TopStrip.h"
+#include "app/TrayIcon.h"
 #include "app/Updates.h"
-#include "art/MenuBarIcon.h"
 #include "art/gourdlet/GourdletSprites.h"
 #include "model/L10n.h"
 #include "model/Store.h"
@@ -132,16 +132,15 @@ void AppDelegate::applicationDidFinishLaunching()
     statusMenuWidget = std::make_unique<QMenu>();
     connect(statusMenuWidget.get(), &QMenu::aboutToShow, this, [this] {
         ++statusMenuOpens;
+        SystemUI::trayMenuOpening();
         fillStatusMenu();
     });
+    // Our own window of the menu (a tray host may draw it instead).
+    statusMenuWidget->installEventFilter(this);
     fillStatusMenu();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         statusItem = std::make_unique<QSystemTrayIcon>();
-        const QColor ink = QApplication::palette().color(QPalette::WindowText);
-        QIcon icon;
-        for (double scale : {1.0, 2.0})
-            icon.addPixmap(QPixmap::fromImage(MenuBarIcon::image(scale, ink)));
-        statusItem->setIcon(icon);
+        statusItem->setIcon(trayIcon(Actions::isDark()));
         statusItem->setToolTip(L("Gourdlet灯", "Glowhook"));
         statusItem->setContextMenu(statusMenuWidget.get());
         connect(statusItem.get(), &QSystemTrayIcon::activated, this,
@@ -176,15 +175,20 @@ void AppDelegate::applicationDidFinishLaunching()
                 return;
             self->syncFromSystem();
             self->windowHost.followColourScheme();
+            if (self->statusItem)
+                self->statusItem->setIcon(trayIcon(Actions::isDark()));
         });
     });
     watchScreens();
 
-    clickMonitor = std::make_unique<RawPointerMonitor>([self](const RawPointerMonitor::Event& e) {
-        if (self && e.kind == RawPointerMonitor::Kind::ButtonPress &&
-            (e.button == 1 || e.button == 3))
-            self->menuBarClicked();
-    });
+    // Presses only: moves of the mouse would wake the app for nothing.
+    clickMonitor = std::make_unique<RawPointerMonitor>(
+        [self](const RawPointerMonitor::Event& e) {
+            if (self && e.kind == RawPointerMonitor::Kind::ButtonPress &&
+                (e.button == 1 || e.button == 3))
+                self->menuBarClicked();
+        },
+        RawPointerMonitor::Wanted::buttons);
     clickMonitor->start();
 
     // A developer run replaces the rest of the launch.
@@ -234,6 +238,14 @@ void AppDelegate::applicationDidFinishLaunching()
                 self->windowHost.showWelcome();
         });
     }
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == statusMenuWidget.get() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        SystemUI::setTrayMenuShown(event->type() == QEvent::Show);
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -457,6 +469,7 @@ void AppDelegate::fillStatusMenu()
 
 void AppDelegate::run(const MenuItem& item)
 {
+    ++statusMenuChoices;
     using C = MenuItem::Command;
     switch (item.command) {
     case C::flip:
@@ -512,8 +525,10 @@ void AppDelegate::menuBarClicked()
     if (!at)
         return;
     const int opensBefore = statusMenuOpens;
-    QTimer::singleShot(TopStrip::trayGraceMs, this, [this, at = *at, opensBefore] {
-        if (!TopStrip::confirmed(statusMenuOpens != opensBefore,
+    const int choicesBefore = statusMenuChoices;
+    QTimer::singleShot(TopStrip::trayGraceMs, this, [this, at = *at, opensBefore, choicesBefore] {
+        if (!TopStrip::confirmed(statusMenuOpens != opensBefore ||
+                                     statusMenuChoices != choicesBefore,
                                  QApplication::activePopupWidget() != nullptr))
             return;
         for (auto& [id, lamp] : lamps)

@@ -45,6 +45,9 @@ public:
     // the settings open when no window of ours is on the screen.
     void activate();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The developer runs drive the lamps and the rebuild from a file of their own.
     friend class SelfTests;
@@ -81,6 +84,7 @@ private:
     QTimer screensWork;
     bool menuLanguage = false;
     int statusMenuOpens = 0;
+    int statusMenuChoices = 0;
     // Set by a developer run: settings changes no longer reach the lamps.
     bool frozen = false;
     std::unique_ptr<SelfTests> selfTests;

@@ -18,9 +18,9 @@ std::optional<Vec2> stepAsideFrom(const Press& press)
     return Vec2{press.at.x() - press.screen.left(), y};
 }
 
-bool confirmed(bool trayMenuOpened, bool menuOpen)
+bool confirmed(bool onOurTray, bool menuOpen)
 {
-    return !trayMenuOpened && !menuOpen;
+    return !onOurTray && !menuOpen;
 }
 
 } // namespace TopStrip

@@ -1,8 +1,9 @@
 // What a press at the top of the screen means for the lamps. A press in the top strip makes them
 // step aside, unless it lands on one of our own windows: a lamp that wants the pointer there, a
-// menu of ours that is open, or our tray icon. The panel draws the tray icon, so a press on it
-// looks like any press on the strip; it is ours when our tray menu opens right after it, which
-// the second step, a moment later, checks.
+// menu of ours that is open, or our tray icon or its menu. The panel draws the tray icon (and
+// a StatusNotifierItem host our tray menu too), so a press on them looks like any press on the
+// strip; it is ours when our tray menu opens or one of its items runs right after it, which the
+// second step, a moment later, checks.
 #pragma once
 
 #include "art/Vec2.h"
@@ -41,7 +42,8 @@ struct Press {
 // y down), or nothing when the press is not theirs to answer.
 std::optional<Vec2> stepAsideFrom(const Press& press);
 
-// After the grace: whether the lamps step aside after all.
-bool confirmed(bool trayMenuOpened, bool menuOpen);
+// After the grace: whether the lamps step aside after all. `onOurTray`: our tray menu opened,
+// or one of its items ran, since the press.
+bool confirmed(bool onOurTray, bool menuOpen);
 
 } // namespace TopStrip

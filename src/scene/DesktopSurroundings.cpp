@@ -20,16 +20,30 @@ double DesktopSurroundings::now()
     return mediaTime();
 }
 
+namespace {
+
+bool onX()
+{
+    static const bool x = QGuiApplication::platformName() == QLatin1String("xcb");
+    return x;
+}
+
+} // namespace
+
 QPointF DesktopSurroundings::pointer()
 {
     // On X the server is asked on a connection of our own: the toolkit's connection would wake
     // its event thread for every look.
-    static const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (onX) {
+    if (onX()) {
         if (const std::optional<QPointF> p = PointerPosition::query())
             return *p;
     }
     return QPointF(QCursor::pos());
+}
+
+bool DesktopSurroundings::pointerIsTheMouse()
+{
+    return onX();
 }
 
 Qt::MouseButtons DesktopSurroundings::pressedButtons()

@@ -13,6 +13,7 @@ public:
 
     double now() override;
     QPointF pointer() override;
+    bool pointerIsTheMouse() override;
     Qt::MouseButtons pressedButtons() override;
     std::vector<QRectF> panels() override;
     void refreshPanels() override;
@@ -29,5 +30,6 @@ public:
     QPointF at;
 
     QPointF pointer() override { return at; }
+    bool pointerIsTheMouse() override { return false; }
     Qt::MouseButtons pressedButtons() override { return Qt::NoButton; }
 };

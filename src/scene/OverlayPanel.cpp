@@ -1,5 +1,7 @@
 #include "scene/OverlayPanel.h"
 
+#include "platform/x11/OverlayShape.h"
+
 #include <QWindow>
 
 OverlayPanel::OverlayPanel(const QRectF& rect)
@@ -13,8 +15,13 @@ OverlayPanel::OverlayPanel(const QRectF& rect)
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(rect.toAlignedRect());
-    winId(); // the native window exists from here on, so click-through can be set before showing
-    setIgnoresMouseEvents(true);
+    // The native window exists from here on, so it lets every press through before it shows;
+    // its view then keeps the input region on the lamp.
+    const WId id = winId();
+    if (OverlayShape::inputShapeAvailable())
+        OverlayShape::setInputShape(uint32_t(id), QRegion());
+    else
+        setIgnoresMouseEvents(true);
 }
 
 bool OverlayPanel::ignoresMouseEvents() const

@@ -1,7 +1,8 @@
 // The window of one lamp: frameless, translucent, above other windows, never focused and not
 // managed by the window manager (override-redirect), so it may reach above the screen's top
-// edge, shows on every workspace and has no taskbar entry. Clicks fall through it while it
-// ignores mouse events; switching that never unmaps it.
+// edge, shows on every workspace and has no taskbar entry. Clicks fall through it outside its
+// input region (set by its view), or, where the X server cannot shape input, while it ignores
+// mouse events; switching that never unmaps it.
 #pragma once
 
 #include <QRectF>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "art/Vec2.h"
+#include "scene/HitArea.h"
 #include "scene/layers/Layer.h"
 
 #include <QMenu>
@@ -27,6 +28,8 @@ public:
     virtual void step(double dt, double now, Vec2 mouse, Vec2 mouseVel) = 0;
     // Whether the scene wants mouse events at this point (elsewhere clicks fall through).
     virtual bool wantsMouse(Vec2 p) = 0;
+    // Where it wants them, as it stands after the last step: the window's input region.
+    virtual HitArea hitArea() const = 0;
     virtual void mouseDown(Vec2 p) = 0;
     virtual void mouseDragged(Vec2 p) = 0;
     virtual void mouseUp(Vec2 p) = 0;

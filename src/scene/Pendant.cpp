@@ -309,7 +309,7 @@ void Pendant::detectRest()
 
 void Pendant::reveal()
 {
-    tucking_.reveal(world->now());
+    tucking_.reveal(world->now(), windowOrigin, *world, offline);
 }
 
 void Pendant::tuckAway()

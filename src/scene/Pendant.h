@@ -44,6 +44,7 @@ public:
     Surroundings& surroundings() const override { return *world; }
     void step(double dt, double now, Vec2 mouse, Vec2 mouseVel) override;
     bool wantsMouse(Vec2 p) override;
+    HitArea hitArea() const override;
     void mouseDown(Vec2 p) override;
     void mouseDragged(Vec2 p) override;
     void mouseUp(Vec2 p) override;
@@ -111,7 +112,7 @@ public:
     bool spritesReady() const;
     QString debugState() const;
     QString debugFlicker() const;
-    // The particle a point grabs, or -1.
+    // The particle a point grabs, or -1 (a point of hitArea()).
     int hit(Vec2 p) const;
     // Poses the layers from the particles and the light (the step ends with it); changes no
     // physics.

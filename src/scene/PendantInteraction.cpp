@@ -31,37 +31,38 @@ Vec2 Pendant::knobGrabPoint() const
     return physics_.pts[size_t(knobI)].p + handleGeo.grab.rotated(physics_.angleAt(knobI));
 }
 
-int Pendant::hit(Vec2 p) const
+HitArea Pendant::hitArea() const
 {
     const CordPhysics& c = physics_;
-    if (p.y < c.topY - 2)
-        return -1;
+    // Nothing above the clip line, and nothing of a lamp more than half tucked away.
+    HitArea area(c.topY - 2);
     if (c.anchorY <= c.topY - 0.5 * extent())
-        return -1;
+        return area;
     switch (look.kind) {
     case PendantLook::Kind::handle:
-        return (p - knobGrabPoint()).len() < handleGeo.grabRadius + 3 ? c.knobI : -1;
+        area.add(HitArea::disc(knobGrabPoint(), handleGeo.grabRadius + 3, c.knobI));
+        break;
     case PendantLook::Kind::bulb: {
-        if ((p - glassCenter()).len() < BulbGeo::r * k + 2)
-            return c.bodyI;
+        area.add(HitArea::disc(glassCenter(), BulbGeo::r * k + 2, c.bodyI));
         const Vec2 socket = c.pts[size_t(c.cordN)].p + Vec2(0, 18 * k).rotated(bodyAngle());
-        return (p - socket).len() < 16 * k ? c.bodyI : -1;
+        area.add(HitArea::disc(socket, 16 * k, c.bodyI));
+        break;
     }
     case PendantLook::Kind::gourdlet: {
         const Vec2 center = c.pts[size_t(c.bodyI)].p;
-        const double rx = gourdletR;
-        const double ry = 0.82 * gourdletR;
-        const double ex = (p.x - center.x) / rx;
-        const double ey = (p.y - center.y) / ry;
-        if (ex * ex + ey * ey <= 1)
-            return c.bodyI;
+        area.add(HitArea::ellipse(center, gourdletR, 0.82 * gourdletR, c.bodyI));
+        // The twine and the stem, above the body.
         const Vec2 end = c.pts[size_t(c.cordN)].p;
-        if (p.y < center.y && std::abs(p.x - end.x) < 9 && p.y > end.y - 3)
-            return c.bodyI;
-        return -1;
+        area.add(HitArea::box(Vec2(end.x - 9, end.y - 3), Vec2(end.x + 9, center.y), c.bodyI));
+        break;
     }
     }
-    return -1;
+    return area;
+}
+
+int Pendant::hit(Vec2 p) const
+{
+    return hitArea().grabbed(p);
 }
 
 bool Pendant::wantsMouse(Vec2 p)

@@ -46,7 +46,7 @@ bool PendantTucking::panelMeets(const QRectF& lampRect, Surroundings& world) con
 
 void PendantTucking::follow(const Frame& f, Surroundings& world)
 {
-    QRectF lampRect = hidden_ ? QRectF(anchorX - 30, topY, 60, 40) : f.bounds;
+    QRectF lampRect = hidden_ ? tuckedRect() : f.bounds;
     lampRect.translate(f.windowOrigin.x, f.windowOrigin.y);
     if (!f.dragging && panelMeets(lampRect, world)) {
         suppressed_ = true;
@@ -95,8 +95,13 @@ bool PendantTucking::cameDown()
     return came;
 }
 
-void PendantTucking::reveal(double now)
+void PendantTucking::reveal(double now, Vec2 windowOrigin, Surroundings& world, bool offline)
 {
+    if (hidden_) {
+        if (!offline)
+            world.refreshPanels();
+        suppressed_ = panelMeets(tuckedRect().translated(windowOrigin.x, windowOrigin.y), world);
+    }
     if (suppressed_)
         return;
     lastNear_ = now;

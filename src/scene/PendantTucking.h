@@ -43,8 +43,9 @@ public:
     void follow(const Frame& frame, Surroundings& world);
     // True once after the lamp was shown again: it then hangs straight down from the anchor.
     bool cameDown();
-    // Brings the lamp down unless a system panel keeps it up.
-    void reveal(double now);
+    // Brings the lamp down unless a system panel keeps it up. A tucked lamp decides on a fresh
+    // look at the panels (unless offline): the last poll may still show one that has gone.
+    void reveal(double now, Vec2 windowOrigin, Surroundings& world, bool offline);
     // A press at `p` (menu-bar screen coordinates): tucks away unless the press is on the lamp
     // or just beside it, or the lamp is being dragged.
     void stepAside(Vec2 p, const QRectF& bounds, Vec2 windowOrigin, bool dragging);
@@ -72,6 +73,8 @@ public:
 
 private:
     bool panelMeets(const QRectF& lampRect, Surroundings& world) const;
+    // The lamp's rectangle while tucked away, scene coordinates.
+    QRectF tuckedRect() const { return QRectF(anchorX - 30, topY, 60, 40); }
 
     const double anchorX;
     const double topY;

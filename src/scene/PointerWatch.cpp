@@ -17,24 +17,28 @@ namespace {
 
 constexpr int fastInterval = 125;
 constexpr int slowInterval = 250;
-// Unchanged looks of the fast poll before it slows down: 4 seconds.
+// Unchanged looks of the fast poll before it slows down or waits for motion: 4 seconds.
 constexpr int stillLimit = 32;
 
-void moved();
+void rawMotion();
 
-// The pointer as the lamps see it: the views served share one world, so the first one's.
-QPointF look()
+// The views served share one world: the first one's.
+Surroundings* world()
 {
     const auto& views = SceneView::running();
-    return views.empty() ? QPointF() : views.front()->scene().surroundings().pointer();
+    return views.empty() ? nullptr : &views.front()->scene().surroundings();
+}
+
+// The pointer as the lamps see it.
+QPointF look()
+{
+    Surroundings* w = world();
+    return w ? w->pointer() : QPointF();
 }
 
 struct Watch {
-    RawPointerMonitor monitor{[](const RawPointerMonitor::Event& e) {
-        // Raw motion also covers drags; presses alone move nothing.
-        if (e.kind == RawPointerMonitor::Kind::Motion)
-            moved();
-    }};
+    RawPointerMonitor monitor{[](const RawPointerMonitor::Event&) { rawMotion(); },
+                              RawPointerMonitor::Wanted::motion};
     QPointer<QTimer> poll;
     bool pollFast = false;
     int stillLooks = 0;
@@ -59,6 +63,20 @@ void uninstall()
         w.poll->stop();
 }
 
+// Starts the monitor, unpaused; false (once on stderr) where the X server has no raw events.
+bool startMonitor()
+{
+    Watch& w = watch();
+    if (w.monitorUnavailable)
+        return false;
+    w.monitor.setPaused(false);
+    if (w.monitor.start())
+        return true;
+    w.monitorUnavailable = true;
+    std::fprintf(stderr, "glowhook: pointer watcher polls the pointer instead\n");
+    return false;
+}
+
 void schedulePoll(bool fast)
 {
     Watch& w = watch();
@@ -71,29 +89,53 @@ void schedulePoll(bool fast)
     w.poll->start(fast ? fastInterval : slowInterval);
     w.pollFast = fast;
     w.stillLooks = 0;
+    // Looks have taken over from the motion trigger.
+    if (w.monitor.isRunning())
+        w.monitor.setPaused(true);
+}
+
+// The pointer has been still for a while: instead of looking at it, wait for the mouse to
+// move. Raw motion wakes nothing while the mouse is still; a pointer the X server does not move
+// (a script's) is looked at slowly instead.
+void awaitMotion()
+{
+    Watch& w = watch();
+    Surroundings* lamps = world();
+    if (lamps && lamps->pointerIsTheMouse() && startMonitor()) {
+        w.poll->stop();
+        return;
+    }
+    schedulePoll(false);
 }
 
 void install()
 {
     Watch& w = watch();
-    if (w.monitor.isRunning() || (w.poll && w.poll->isActive()) || SceneView::running().empty())
+    if ((w.monitor.isRunning() && !w.monitor.isPaused()) || (w.poll && w.poll->isActive()) ||
+        SceneView::running().empty())
         return;
     // The monitor's X connection must close while the application still exists.
     static const bool closesAtExit = (qAddPostRoutine(uninstall), true);
     (void)closesAtExit;
-    if (w.precise && !w.monitorUnavailable) {
-        if (w.monitor.start())
-            return;
-        w.monitorUnavailable = true;
-        std::fprintf(stderr, "glowhook: pointer watcher polls the pointer instead\n");
-    }
+    if (w.precise && startMonitor())
+        return;
     schedulePoll(true);
 }
 
-void moved()
+// Precise mode serves every move; otherwise the first move after stillness hands back to the
+// fast poll, which serves it at once.
+void rawMotion()
 {
-    watch().events += 1;
-    PointerWatch::serve(look());
+    Watch& w = watch();
+    if (w.monitor.isPaused())
+        return;
+    w.events += 1;
+    if (w.precise) {
+        PointerWatch::serve(look());
+        return;
+    }
+    schedulePoll(true);
+    PointerWatch::pollNow();
 }
 
 } // namespace
@@ -128,8 +170,8 @@ bool PointerWatch::precise()
 PointerWatch::Mode PointerWatch::mode()
 {
     const Watch& w = watch();
-    if (w.monitor.isRunning())
-        return Mode::precise;
+    if (w.monitor.isRunning() && !w.monitor.isPaused())
+        return w.precise ? Mode::precise : Mode::awaitingMotion;
     if (w.poll && w.poll->isActive())
         return w.pollFast ? Mode::fastPoll : Mode::slowPoll;
     return Mode::off;
@@ -162,7 +204,7 @@ void PointerWatch::pollNow()
     }
     w.stillLooks += 1;
     if (w.pollFast && w.stillLooks >= stillLimit)
-        schedulePoll(false);
+        awaitMotion();
 }
 
 void PointerWatch::serve(QPointF global)
@@ -183,7 +225,7 @@ void PointerWatch::serve(QPointF global)
         if (view->isDragging())
             continue;
         const bool wants = scene.wantsMouse(m);
-        if (view->ignoresMouse() == wants)
+        if (!view->shapesInput() && view->ignoresMouse() == wants)
             view->setIgnoresMouse(!wants);
         if (wants)
             view->wake();

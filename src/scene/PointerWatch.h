@@ -1,9 +1,12 @@
-// Notices the pointer approaching a lamp for every scene view at once: a lamp window lets
-// clicks through and a sleeping view gets no frames, so something else must switch the
-// click-through and wake the views. Precise mode follows every pointer move through the X
-// server's raw motion events; otherwise a cheap poll looks at the pointer 8 times a second,
-// and 4 times a second once it has been still for 4 seconds. The pointer is the one of the
-// views' surroundings (the views of a process share one world).
+// Notices the pointer approaching a lamp for every scene view at once: a sleeping view gets no
+// frames, so something else must wake it (and, where the X server cannot shape a window's
+// input, switch its click-through). Precise mode follows every pointer move through the X
+// server's raw motion events; otherwise a cheap poll looks at the pointer 8 times a second
+// while it moves, and once it has been still for 4 seconds waits for the mouse's next raw
+// motion event, looking no more (a pointer the X server does not move, or a server without raw
+// events: 4 looks a second). A warp makes no raw event: after stillness it is noticed with the
+// next move of the mouse. The pointer is the one of the views' surroundings (the views of a
+// process share one world).
 #pragma once
 
 #include <QPointF>
@@ -12,7 +15,7 @@ class SceneView;
 
 namespace PointerWatch {
 
-enum class Mode { off, precise, fastPoll, slowPoll };
+enum class Mode { off, precise, fastPoll, slowPoll, awaitingMotion };
 
 // A scene view whose frame loop starts joins, one whose loop ends leaves; the watcher runs
 // while any view is served. The views served are SceneView::running().
@@ -24,7 +27,8 @@ void setPrecise(bool on);
 bool precise();
 Mode mode();
 
-// Pointer events handled in precise mode.
+// Raw pointer events handled (every move in precise mode, the first after stillness
+// otherwise).
 long events();
 
 // Interval of the poll timer in milliseconds, 0 while not polling.

@@ -76,6 +76,8 @@ void SceneView::startLink()
     lastPainted = QRectF(rect());
     running_.push_back(this);
     PointerWatch::add(this);
+    inputShaped = OverlayShape::inputShapeAvailable();
+    inputRegion.reset();
     shaping = OverlayShape::available() && !OverlayShape::compositorRunning();
     if (shaping) {
         static bool told = false;
@@ -181,10 +183,14 @@ void SceneView::tick()
     if (dragging)
         scene_->mouseDragged(m);
     scene_->step(dt, t, m, mouseVel);
-    if (scene_->takeRedraw())
+    if (scene_->takeRedraw()) {
         redraw(t);
-    else
+        updateInputRegion();
+    } else {
         updateLiveTimer(t);
+        if (!inputRegion)
+            updateInputRegion();
+    }
 
     if (Profile::on()) {
         const double spent = mediaTime() - stepStart;
@@ -208,13 +214,14 @@ void SceneView::tick()
     }
 
     if (dragging) {
-        // The window must keep receiving the drag, whatever the scene says about the point.
-        if (ignoresMouse())
+        // The window must keep receiving the drag, whatever the scene says about the point
+        // (with an input region, the press's implicit grab sees to it).
+        if (!inputShaped && ignoresMouse())
             setIgnoresMouse(false);
         return;
     }
     const bool wants = scene_->wantsMouse(m);
-    if (ignoresMouse() == wants)
+    if (!inputShaped && ignoresMouse() == wants)
         setIgnoresMouse(!wants);
 
     if (wants || !scene_->isIdle())
@@ -316,6 +323,19 @@ void SceneView::updateShape(double now)
         return;
     shape = region;
     OverlayShape::setBoundingShape(uint32_t(window()->winId()), region);
+}
+
+void SceneView::updateInputRegion()
+{
+    if (!inputShaped)
+        return;
+    const double ratio = devicePixelRatioF();
+    QRegion region = scene_->hitArea().pixels(ratio);
+    region.translate(mapTo(window(), QPoint(0, 0)) * ratio);
+    if (inputRegion && region == *inputRegion)
+        return;
+    inputRegion = region;
+    OverlayShape::setInputShape(uint32_t(window()->winId()), region);
 }
 
 void SceneView::paintEvent(QPaintEvent* event)

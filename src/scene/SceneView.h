@@ -1,7 +1,8 @@
 // The content of a lamp's window: hosts one scene, drives it once per screen refresh from a
-// precise timer with time steps from the scene's clock, feeds it the scene's pointer, switches
-// the window's click-through, and slows to the idle rate or sleeps (with a deadline timer)
-// while the scene is idle. Repaints cover only what changed; layers that change on their own (the
+// precise timer with time steps from the scene's clock, feeds it the scene's pointer, keeps the
+// window's input region on the scene's hit area (or, where the X server cannot shape input,
+// switches the window's click-through by the pointer), and slows to the idle rate or sleeps
+// (with a deadline timer) while the scene is idle. Repaints cover only what changed; layers that change on their own (the
 // flicker, drifting smoke) are repainted at their own low rate without stepping the scene.
 #pragma once
 
@@ -42,7 +43,11 @@ public:
     // Milliseconds between repaints of the layers that change on their own, if they run.
     std::optional<int> liveInterval() const;
     Vec2 pointerVelocity() const { return mouseVel; }
-    // Click-through of the view's window (the pointer watcher switches it too).
+    // The window's input region follows the scene's hit area, so the X server alone decides
+    // which presses the lamp gets. Otherwise click-through is switched by the pointer.
+    bool shapesInput() const { return inputShaped; }
+    // Click-through of the view's window where input is not shaped (the pointer watcher
+    // switches it too).
     bool ignoresMouse() const;
     void setIgnoresMouse(bool ignore);
 
@@ -79,6 +84,7 @@ private:
     void updateLiveTimer(double now);
     void liveRepaint();
     void updateShape(double now);
+    void updateInputRegion();
     int fullInterval() const;
 
     double clock() const;
@@ -100,6 +106,9 @@ private:
     QRectF lastPainted;
     QRectF lastLive;
     double lastFullRedraw = -1e9;
+    // The window's input region, once set.
+    bool inputShaped = false;
+    std::optional<QRegion> inputRegion;
     // No compositor: the window is shaped to the lamp's opaque pixels.
     bool shaping = false;
     double lastShape = -1e9;

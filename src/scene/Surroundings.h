@@ -19,6 +19,9 @@ public:
     virtual double now() = 0;
     // The pointer in global coordinates (points, y down).
     virtual QPointF pointer() = 0;
+    // Whether that pointer is the one the X server moves, so its moves make the server's raw
+    // motion events.
+    virtual bool pointerIsTheMouse() { return false; }
     // The mouse buttons held down anywhere on the desktop.
     virtual Qt::MouseButtons pressedButtons() = 0;
     // The system panels of the last look, in the menu-bar screen's coordinates (points, origin

@@ -60,12 +60,12 @@ TEST(TopStrip, WhichPressesMakeTheLampsStepAsideAndFromWhere)
 TEST(TopStrip, AfterTheGraceOnlyAPressThatOpenedNoMenuOfOursCounts)
 {
     struct Case {
-        bool trayMenuOpened;
+        bool onOurTray; // our tray menu opened, or one of its items ran
         bool menuOpen;
         bool stepsAside;
     };
     for (const Case c : {Case{false, false, true}, Case{true, false, false},
                          Case{false, true, false}, Case{true, true, false}})
-        EXPECT_EQ(TopStrip::confirmed(c.trayMenuOpened, c.menuOpen), c.stepsAside)
-            << c.trayMenuOpened << c.menuOpen;
+        EXPECT_EQ(TopStrip::confirmed(c.onOurTray, c.menuOpen), c.stepsAside)
+            << c.onOurTray << c.menuOpen;
 }

@@ -38,6 +38,15 @@ struct FakeScene : OverlayScene {
         mice.push_back(mouse);
     }
     bool wantsMouse(Vec2 p) override { return wantsAll || spot.contains(p.point()); }
+    HitArea hitArea() const override
+    {
+        HitArea area;
+        if (wantsAll)
+            area.add(HitArea::box(Vec2(-1e6, -1e6), Vec2(1e6, 1e6), 0));
+        else if (!spot.isEmpty())
+            area.add(HitArea::box(Vec2(spot.topLeft()), Vec2(spot.bottomRight()), 0));
+        return area;
+    }
     void mouseDown(Vec2) override { ++presses; }
     void mouseDragged(Vec2) override {}
     void mouseUp(Vec2) override {}

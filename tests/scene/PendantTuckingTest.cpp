@@ -161,6 +161,33 @@ TEST_F(PanelsOverLamps, APanelOverTheLampTucksItAndKeepsItUpUntilItLeaves)
     EXPECT_FALSE(l.lamp->hidden());
 }
 
+TEST_F(PanelsOverLamps, BroughtDownItTakesAFreshLookAtThePanels)
+{
+    Lamp l(false, false, world);
+    l.lamp->windowOrigin = Vec2(300, -12);
+    l.run(3);
+    show(450, 20, 150, 200); // a menu over the lamp
+    l.run(0.05);
+    ASSERT_TRUE(l.lamp->tucking().suppressed());
+
+    // The menu closes (its item was chosen) before the detector's next poll: the last look
+    // still shows it, a fresh one does not.
+    world->panelsOnScreen.clear();
+    l.lamp->reveal();
+    EXPECT_FALSE(l.lamp->hidden()) << "kept up by a menu that had gone";
+    EXPECT_FALSE(l.lamp->tucking().suppressed());
+    EXPECT_TRUE(world->panelsSeen.empty());
+
+    // One that is still there keeps it up, also when the last look had missed it.
+    l.run(1);
+    l.lamp->tuckAway();
+    l.run(3);
+    world->panelsOnScreen = {QRectF(490, 0, 100, 100)};
+    l.lamp->reveal();
+    EXPECT_TRUE(l.lamp->hidden());
+    EXPECT_TRUE(l.lamp->tucking().suppressed());
+}
+
 TEST_F(PanelsOverLamps, APanelFoundAtTheEndOfTheDwellKeepsTheLampUp)
 {
     Lamp l(true, true, world);

@@ -55,7 +55,9 @@ bool compositorRunning()
     return owned;
 }
 
-void setBoundingShape(std::uint32_t window, const QRegion& region)
+namespace {
+
+void setShape(std::uint32_t window, xcb_shape_kind_t kind, const QRegion& region)
 {
     xcb_connection_t* c = connection();
     if (!c || !window)
@@ -65,9 +67,48 @@ void setBoundingShape(std::uint32_t window, const QRegion& region)
     for (const QRect& r : region)
         rects.push_back(
             {int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
-                         window, 0, 0, uint32_t(rects.size()), rects.data());
+    // A region's rectangles come in bands from top to bottom, left to right within a band.
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
+                         uint32_t(rects.size()), rects.data());
     xcb_flush(c);
+}
+
+} // namespace
+
+void setBoundingShape(std::uint32_t window, const QRegion& region)
+{
+    setShape(window, XCB_SHAPE_SK_BOUNDING, region);
+}
+
+bool inputShapeAvailable()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    return shape && shape->present;
+}
+
+void setInputShape(std::uint32_t window, const QRegion& region)
+{
+    setShape(window, XCB_SHAPE_SK_INPUT, region);
+}
+
+QRegion inputShape(std::uint32_t window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return {};
+    auto* reply = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_INPUT), nullptr);
+    if (!reply)
+        return {};
+    QRegion region;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    std::free(reply);
+    return region;
 }
 
 void clearBoundingShape(std::uint32_t window)

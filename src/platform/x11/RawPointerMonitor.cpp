@@ -29,9 +29,36 @@ struct RawPointerMonitor::Session {
     }
 };
 
-RawPointerMonitor::RawPointerMonitor(Handler handler)
-    : handler(std::move(handler))
+namespace {
+
+struct Selection {
+    xcb_input_event_mask_t head;
+    uint32_t mask;
+};
+
+void select(xcb_connection_t* c, xcb_window_t root, uint32_t mask)
 {
+    Selection selection = {{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+    xcb_input_xi_select_events(c, root, 1, &selection.head);
+    xcb_flush(c);
+}
+
+} // namespace
+
+RawPointerMonitor::RawPointerMonitor(Handler handler, Wanted wanted)
+    : handler(std::move(handler))
+    , wanted(wanted)
+{
+}
+
+uint32_t RawPointerMonitor::mask() const
+{
+    uint32_t m = 0;
+    if (wanted != Wanted::buttons)
+        m |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (wanted != Wanted::motion)
+        m |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    return m;
 }
 
 RawPointerMonitor::~RawPointerMonitor() = default;
@@ -60,12 +87,7 @@ bool RawPointerMonitor::start()
     if (!xi2)
         return fail("the X server has no XInput 2");
 
-    struct {
-        xcb_input_event_mask_t head;
-        uint32_t mask;
-    } selection = {{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-                   XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
-                       XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+    Selection selection = {{XCB_INPUT_DEVICE_ALL_MASTER, 1}, paused ? 0u : mask()};
     xcb_generic_error_t* error = xcb_request_check(
         s->c, xcb_input_xi_select_events_checked(s->c, s->x.root(), 1, &selection.head));
     if (error) {
@@ -85,6 +107,15 @@ void RawPointerMonitor::stop()
     session.reset();
 }
 
+void RawPointerMonitor::setPaused(bool pause)
+{
+    if (pause == paused)
+        return;
+    paused = pause;
+    if (session)
+        select(session->c, session->x.root(), paused ? 0u : mask());
+}
+
 void RawPointerMonitor::readEvents()
 {
     Session* const current = session.get();
@@ -92,6 +123,10 @@ void RawPointerMonitor::readEvents()
         return;
     std::vector<Event> events;
     while (xcb_generic_event_t* e = xcb_poll_for_event(current->c)) {
+        if (paused) {
+            std::free(e);
+            continue;
+        }
         const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
         if ((e->response_type & 0x7f) == XCB_GE_GENERIC && ge->extension == current->opcode) {
             const auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(e);

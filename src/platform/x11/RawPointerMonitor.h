@@ -3,6 +3,7 @@
 // start() (the main thread), from its event loop.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -19,7 +20,10 @@ public:
     // moves read in one batch arrive as one Motion event.
     using Handler = std::function<void(const Event&)>;
 
-    explicit RawPointerMonitor(Handler handler);
+    // What the monitor asks the server for.
+    enum class Wanted { motion, buttons, both };
+
+    explicit RawPointerMonitor(Handler handler, Wanted wanted = Wanted::both);
     ~RawPointerMonitor();
     RawPointerMonitor(const RawPointerMonitor&) = delete;
     RawPointerMonitor& operator=(const RawPointerMonitor&) = delete;
@@ -30,10 +34,19 @@ public:
     void stop();
     bool isRunning() const { return session != nullptr; }
 
+    // A paused monitor keeps its connection but asks for no events, so the server sends none
+    // and nothing wakes; resuming asks again. No round trip either way. Events already on
+    // their way when it pauses are dropped.
+    void setPaused(bool paused);
+    bool isPaused() const { return paused; }
+
 private:
     struct Session;
     void readEvents();
+    uint32_t mask() const;
 
     Handler handler;
+    const Wanted wanted;
+    bool paused = false;
     std::unique_ptr<Session> session;
 };

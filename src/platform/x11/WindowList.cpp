@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -105,6 +106,16 @@ struct WindowList::Connection {
     std::array<xcb_atom_t, AtomCount> atoms{};
     std::string hostName = localHostName();
 
+    // The candidates of the last snapshot: their questions go out with the root's, so that a
+    // snapshot of an unchanged desktop takes one round trip.
+    struct Known {
+        bool onRoot = false;
+        // Its details were wanted last time, so they are asked for up front.
+        bool detailed = false;
+    };
+    std::unordered_map<xcb_window_t, Known> known;
+    xcb_window_t knownCheck = XCB_WINDOW_NONE;
+
     bool open(std::string& why)
     {
         if (!x.ok()) {
@@ -139,6 +150,75 @@ struct WindowList::Connection {
     }
 };
 
+namespace {
+
+// The questions about one window, sent at once; the replies are read when needed.
+struct Questions {
+    bool onRoot = false;
+    xcb_get_window_attributes_cookie_t attributes{};
+    xcb_get_property_cookie_t type{};
+    // Geometry, position on the root and the owner's hints.
+    bool detailed = false;
+    xcb_get_geometry_cookie_t geometry{};
+    xcb_translate_coordinates_cookie_t position{};
+    xcb_get_property_cookie_t pid{}, wmClass{}, machine{}, opacity{};
+};
+
+void askDetails(xcb_connection_t* c, const std::array<xcb_atom_t, AtomCount>& atoms,
+                xcb_window_t root, xcb_window_t w, Questions& q)
+{
+    q.detailed = true;
+    q.geometry = xcb_get_geometry(c, w);
+    // A child of the root has its position in its geometry; a client sits in a frame.
+    if (!q.onRoot)
+        q.position = xcb_translate_coordinates(c, w, root, 0, 0);
+    q.pid = getProperty(c, w, atoms[WmPid], XCB_ATOM_CARDINAL, 1);
+    q.wmClass = getProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+    q.machine = getProperty(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, 64);
+    q.opacity = getProperty(c, w, atoms[WindowOpacity], XCB_ATOM_CARDINAL, 1);
+}
+
+Questions ask(xcb_connection_t* c, const std::array<xcb_atom_t, AtomCount>& atoms,
+              xcb_window_t root, xcb_window_t w, bool onRoot, bool detailed)
+{
+    Questions q;
+    q.onRoot = onRoot;
+    q.attributes = xcb_get_window_attributes(c, w);
+    q.type = getProperty(c, w, atoms[WmWindowType], XCB_ATOM_ATOM, 32);
+    if (detailed)
+        askDetails(c, atoms, root, w, q);
+    return q;
+}
+
+// Replies that will never be read.
+void discardDetails(xcb_connection_t* c, Questions& q)
+{
+    if (!q.detailed)
+        return;
+    q.detailed = false;
+    xcb_discard_reply(c, q.geometry.sequence);
+    if (!q.onRoot)
+        xcb_discard_reply(c, q.position.sequence);
+    for (auto cookie : {q.pid, q.wmClass, q.machine, q.opacity})
+        xcb_discard_reply(c, cookie.sequence);
+}
+
+void discard(xcb_connection_t* c, Questions& q)
+{
+    xcb_discard_reply(c, q.attributes.sequence);
+    xcb_discard_reply(c, q.type.sequence);
+    discardDetails(c, q);
+}
+
+template <typename T>
+XReply<T> replyOrNothing(T* reply, xcb_generic_error_t* error)
+{
+    std::free(error); // the window went away meanwhile
+    return XReply<T>(reply);
+}
+
+} // namespace
+
 WindowList::WindowList() = default;
 WindowList::~WindowList() = default;
 
@@ -162,28 +242,46 @@ bool WindowList::isConnected()
 std::vector<WindowRecord>
 WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
 {
+    lastRoundTrips = 0;
     if (!isConnected())
         return {};
-    xcb_connection_t* c = connection->c;
-    const auto& atoms = connection->atoms;
-    const xcb_window_t root = connection->root;
+    Connection& k = *connection;
+    xcb_connection_t* c = k.c;
+    const auto& atoms = k.atoms;
+    const xcb_window_t root = k.root;
     // Errors of requests whose replies were read without an error slot (windows destroyed
     // meanwhile) wait in the event queue: drop them, or they pile up poll after poll.
     while (xcb_generic_event_t* e = xcb_poll_for_event(c))
         std::free(e);
 
-    // Round trip 1: the root's children and the window manager's lists.
+    // One batch: the root's children and the window manager's lists, and every question about
+    // the windows the last snapshot knew.
+    lastRoundTrips = 1;
     auto treeCookie = xcb_query_tree(c, root);
     auto stackingCookie = getProperty(c, root, atoms[ClientListStacking], XCB_ATOM_WINDOW, 65536);
     auto listCookie = getProperty(c, root, atoms[ClientList], XCB_ATOM_WINDOW, 65536);
     auto checkCookie = getProperty(c, root, atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
+    std::unordered_map<xcb_window_t, Questions> asked;
+    asked.reserve(k.known.size());
+    for (const auto& [w, was] : k.known)
+        asked.emplace(w, ask(c, atoms, root, w, was.onRoot, was.detailed));
+    xcb_window_t askedCheck = k.knownCheck;
+    xcb_get_property_cookie_t wmCheckCookie{};
+    if (askedCheck != XCB_WINDOW_NONE)
+        wmCheckCookie = getProperty(c, askedCheck, atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
 
     XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
     XReply<xcb_get_property_reply_t> stacking(xcb_get_property_reply(c, stackingCookie, nullptr));
     XReply<xcb_get_property_reply_t> list(xcb_get_property_reply(c, listCookie, nullptr));
     XReply<xcb_get_property_reply_t> check(xcb_get_property_reply(c, checkCookie, nullptr));
-    if (!tree)
+    if (!tree) {
+        for (auto& [w, q] : asked)
+            discard(c, q);
+        if (askedCheck != XCB_WINDOW_NONE)
+            xcb_discard_reply(c, wmCheckCookie.sequence);
+        k.known.clear();
         return {};
+    }
 
     std::vector<xcb_window_t> children;
     {
@@ -199,39 +297,77 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
     std::reverse(clients.begin(), clients.end());
     const std::vector<xcb_window_t> checkWindow = windowsOf(check.get());
 
-    // Round trip 2: attributes of every candidate, and whether the window manager that wrote
-    // the lists still runs (its check window names itself).
+    // The candidates: the root's children, then the clients that are not among them.
     std::vector<xcb_window_t> candidates = children;
     {
-        std::unordered_set<xcb_window_t> known(children.begin(), children.end());
+        std::unordered_set<xcb_window_t> seen(children.begin(), children.end());
         for (xcb_window_t w : clients) {
-            if (known.insert(w).second)
+            if (seen.insert(w).second)
                 candidates.push_back(w);
         }
     }
-    std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
-    attributeCookies.reserve(candidates.size());
-    for (xcb_window_t w : candidates)
-        attributeCookies.push_back(xcb_get_window_attributes(c, w));
-    xcb_get_property_cookie_t wmCheckCookie{};
-    if (!checkWindow.empty())
-        wmCheckCookie =
-            getProperty(c, checkWindow[0], atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
+
+    // Questions the batch could not know to ask: windows that are new (asked in full, most
+    // will be wanted), a window that moved between the root and a frame, a new check window.
+    std::vector<Questions*> questions(candidates.size());
+    bool more = false;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const bool onRoot = i < children.size();
+        auto found = asked.find(candidates[i]);
+        if (found != asked.end() && found->second.onRoot != onRoot) {
+            discard(c, found->second);
+            asked.erase(found);
+            found = asked.end();
+        }
+        if (found == asked.end()) {
+            found = asked.emplace(candidates[i], ask(c, atoms, root, candidates[i], onRoot, true))
+                        .first;
+            more = true;
+        }
+        questions[i] = &found->second;
+    }
+    const xcb_window_t newCheck =
+        checkWindow.empty() ? xcb_window_t(XCB_WINDOW_NONE) : checkWindow[0];
+    if (newCheck != askedCheck) {
+        if (askedCheck != XCB_WINDOW_NONE)
+            xcb_discard_reply(c, wmCheckCookie.sequence);
+        askedCheck = newCheck;
+        if (newCheck != XCB_WINDOW_NONE) {
+            wmCheckCookie = getProperty(c, newCheck, atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
+            more = true;
+        }
+    }
+    if (more)
+        lastRoundTrips = 2;
+    // Questions about windows that are gone.
+    {
+        const std::unordered_set<xcb_window_t> current(candidates.begin(), candidates.end());
+        for (auto it = asked.begin(); it != asked.end();) {
+            if (current.count(it->first)) {
+                ++it;
+                continue;
+            }
+            discard(c, it->second);
+            it = asked.erase(it);
+        }
+    }
 
     std::vector<XReply<xcb_get_window_attributes_reply_t>> attributes;
     attributes.reserve(candidates.size());
-    for (auto cookie : attributeCookies) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
         xcb_generic_error_t* error = nullptr;
-        attributes.emplace_back(xcb_get_window_attributes_reply(c, cookie, &error));
-        std::free(error); // the window went away meanwhile
+        attributes.push_back(replyOrNothing(
+            xcb_get_window_attributes_reply(c, questions[i]->attributes, &error), error));
     }
+    // Whether the window manager that wrote the lists still runs (its check window names
+    // itself).
     bool managed = false;
-    if (!checkWindow.empty()) {
+    if (askedCheck != XCB_WINDOW_NONE) {
         xcb_generic_error_t* error = nullptr;
-        XReply<xcb_get_property_reply_t> self(xcb_get_property_reply(c, wmCheckCookie, &error));
-        std::free(error);
+        XReply<xcb_get_property_reply_t> self =
+            replyOrNothing(xcb_get_property_reply(c, wmCheckCookie, &error), error);
         const std::vector<xcb_window_t> named = windowsOf(self.get());
-        managed = !named.empty() && named[0] == checkWindow[0] && !clients.empty();
+        managed = !named.empty() && named[0] == askedCheck && !clients.empty();
     }
 
     // Which candidates are listed: with a window manager its frames are left out (their
@@ -256,74 +392,66 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
         std::stable_partition(kept.begin(), kept.end(),
                               [&](size_t i) { return bool(attributes[i]->override_redirect); });
 
-    // Round trip 3: the type hint of every listed window, so that the caller can turn down
-    // the ones it has no use for before their details are asked for.
-    std::vector<xcb_get_property_cookie_t> typeCookies;
-    typeCookies.reserve(kept.size());
-    for (size_t i : kept)
-        typeCookies.push_back(
-            getProperty(c, candidates[i], atoms[WmWindowType], XCB_ATOM_ATOM, 32));
+    // The type hint of every window, so that the caller can turn down the ones it has no use
+    // for; their details are dropped unread.
     std::vector<WindowRecord> records;
-    std::vector<bool> onRoot;
+    std::vector<size_t> recordIndex;
+    std::vector<bool> isWanted(candidates.size(), false);
     records.reserve(kept.size());
-    for (size_t k = 0; k < kept.size(); ++k) {
-        XReply<xcb_get_property_reply_t> type(xcb_get_property_reply(c, typeCookies[k], nullptr));
-        const auto& a = attributes[kept[k]];
+    std::vector<XReply<xcb_get_property_reply_t>> types(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i)
+        types[i].reset(xcb_get_property_reply(c, questions[i]->type, nullptr));
+    for (size_t i : kept) {
+        const auto& a = attributes[i];
         WindowRecord r;
-        r.id = candidates[kept[k]];
+        r.id = candidates[i];
         r.overrideRedirect = a->override_redirect;
         r.inputOnly = a->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
-        r.type = connection->typeOf(type.get());
+        r.type = k.typeOf(types[i].get());
         if (wanted && !wanted(r))
             continue;
+        isWanted[i] = true;
         records.push_back(std::move(r));
-        onRoot.push_back(kept[k] < children.size());
+        recordIndex.push_back(i);
     }
 
-    // Round trip 4: geometry, position on the root and the owner's hints.
-    struct Pending {
-        xcb_get_geometry_cookie_t geometry;
-        xcb_translate_coordinates_cookie_t position;
-        xcb_get_property_cookie_t pid, wmClass, machine, opacity;
-    };
-    std::vector<Pending> pending;
-    pending.reserve(records.size());
-    for (size_t k = 0; k < records.size(); ++k) {
-        const xcb_window_t w = records[k].id;
-        Pending p{};
-        p.geometry = xcb_get_geometry(c, w);
-        // A child of the root has its position in its geometry; a client sits in a frame.
-        if (!onRoot[k])
-            p.position = xcb_translate_coordinates(c, w, root, 0, 0);
-        p.pid = getProperty(c, w, atoms[WmPid], XCB_ATOM_CARDINAL, 1);
-        p.wmClass = getProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
-        p.machine = getProperty(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, 64);
-        p.opacity = getProperty(c, w, atoms[WindowOpacity], XCB_ATOM_CARDINAL, 1);
-        pending.push_back(p);
+    // Details of a wanted window that the batch did not ask about (it was turned down last
+    // time): one more round trip, only when the desktop changed.
+    bool late = false;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        Questions& q = *questions[i];
+        if (isWanted[i] && !q.detailed) {
+            askDetails(c, atoms, root, candidates[i], q);
+            late = true;
+        } else if (!isWanted[i]) {
+            discardDetails(c, q);
+        }
     }
+    if (late)
+        lastRoundTrips += 1;
 
     std::vector<WindowRecord> described;
     described.reserve(records.size());
-    for (size_t k = 0; k < records.size(); ++k) {
-        const Pending& p = pending[k];
+    for (size_t n = 0; n < records.size(); ++n) {
+        const Questions& q = *questions[recordIndex[n]];
         xcb_generic_error_t* error = nullptr;
-        XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, &error));
-        std::free(std::exchange(error, nullptr));
+        XReply<xcb_get_geometry_reply_t> geometry =
+            replyOrNothing(xcb_get_geometry_reply(c, q.geometry, &error), error);
+        error = nullptr;
         XReply<xcb_translate_coordinates_reply_t> position;
-        if (!onRoot[k]) {
-            position.reset(xcb_translate_coordinates_reply(c, p.position, &error));
-            std::free(std::exchange(error, nullptr));
-        }
-        XReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, p.pid, nullptr));
-        XReply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(c, p.wmClass, nullptr));
-        XReply<xcb_get_property_reply_t> machine(xcb_get_property_reply(c, p.machine, nullptr));
-        XReply<xcb_get_property_reply_t> opacity(xcb_get_property_reply(c, p.opacity, nullptr));
-        if (!geometry || (!onRoot[k] && !position))
-            continue; // destroyed between the round trips
+        if (!q.onRoot)
+            position =
+                replyOrNothing(xcb_translate_coordinates_reply(c, q.position, &error), error);
+        XReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, q.pid, nullptr));
+        XReply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(c, q.wmClass, nullptr));
+        XReply<xcb_get_property_reply_t> machine(xcb_get_property_reply(c, q.machine, nullptr));
+        XReply<xcb_get_property_reply_t> opacity(xcb_get_property_reply(c, q.opacity, nullptr));
+        if (!geometry || (!q.onRoot && !position))
+            continue; // destroyed between the questions
 
-        WindowRecord& r = records[k];
-        const int left = onRoot[k] ? geometry->x : position->dst_x - geometry->border_width;
-        const int top = onRoot[k] ? geometry->y : position->dst_y - geometry->border_width;
+        WindowRecord& r = records[n];
+        const int left = q.onRoot ? geometry->x : position->dst_x - geometry->border_width;
+        const int top = q.onRoot ? geometry->y : position->dst_y - geometry->border_width;
         r.x = left;
         r.y = top;
         r.width = geometry->width + 2 * geometry->border_width;
@@ -338,7 +466,7 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
                 const std::string host(
                     static_cast<const char*>(xcb_get_property_value(machine.get())),
                     xcb_get_property_value_length(machine.get()));
-                local = host.c_str() == connection->hostName; // stops at a trailing NUL
+                local = host.c_str() == k.hostName; // stops at a trailing NUL
             }
             if (local && value > 0 && value <= 0x7fffffff)
                 r.pid = int(value);
@@ -362,5 +490,11 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
         }
         described.push_back(std::move(r));
     }
+
+    // What the next snapshot asks about up front.
+    k.known.clear();
+    for (size_t i = 0; i < candidates.size(); ++i)
+        k.known[candidates[i]] = {i < children.size(), isWanted[i]};
+    k.knownCheck = askedCheck;
     return described;
 }

@@ -54,16 +54,20 @@ public:
 
     // The viewable windows, front to back. Under a window manager the root's children are
     // frames: then the override-redirect children come first, then the managed clients of
-    // _NET_CLIENT_LIST_STACKING. Without one, the root's children. Requests are pipelined:
-    // four round trips per snapshot, whatever the number of windows.
+    // _NET_CLIENT_LIST_STACKING. Without one, the root's children. Requests are pipelined,
+    // and the questions about the windows of the last snapshot go out with the first: one
+    // round trip when no window is new, whatever the number of windows.
     // `wanted`, when given, sees each window with its id, type, override-redirect and
     // input-only flags filled in; the windows it turns down are left out (and cost less).
     std::vector<WindowRecord> snapshot(const std::function<bool(const WindowRecord&)>& wanted = {});
 
     bool isConnected();
+    // The round trips the last snapshot took, one after the other.
+    int roundTrips() const { return lastRoundTrips; }
 
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
     bool failedOnce = false;
+    int lastRoundTrips = 0;
 };

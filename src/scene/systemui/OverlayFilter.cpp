@@ -1,5 +1,6 @@
 #include "scene/systemui/OverlayFilter.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -57,12 +58,37 @@ bool OverlayFilter::isDesktopShell(const QString& name)
     return false;
 }
 
+void OverlayFilter::followTrayMenu(const std::vector<WindowRecord>& windows,
+                                   const OverlayRules& rules, double now)
+{
+    if (!trayOpensSeen)
+        trayOpensSeen = rules.trayMenuOpens; // openings before the first call are history
+    if (rules.trayMenuOpens != *trayOpensSeen) {
+        trayOpensSeen = rules.trayMenuOpens;
+        traySince = now - trayLead;
+        trayOpenedAt = trayHeldAt = now;
+    }
+    if (!traySince)
+        return;
+    // Until when the menu is known to have been open: now while a window of it shows, else
+    // the time a host had to show it.
+    bool showing = rules.trayMenuShown;
+    for (const WindowRecord& w : windows)
+        showing = showing || adopted.count(w.id) > 0;
+    trayHeldAt =
+        showing ? now : std::max(trayHeldAt, std::min(now, trayOpenedAt + trayShowsWithin));
+    if (now - trayHeldAt > trayAfterglow)
+        traySince.reset();
+}
+
 std::vector<Overlay> OverlayFilter::apply(const std::vector<WindowRecord>& windows,
                                           const OverlayRules& rules, double now,
                                           const IdentityLookup& identityOf)
 {
+    followTrayMenu(windows, rules, now);
     std::vector<Overlay> overlays;
     std::unordered_map<uint32_t, double> seen;
+    std::set<uint32_t> trays;
     const double scale = rules.scale > 0 ? rules.scale : 1;
     const QRectF screen(QPointF(0, 0), rules.screenSize);
 
@@ -118,6 +144,10 @@ std::vector<Overlay> OverlayFilter::apply(const std::vector<WindowRecord>& windo
         auto known = firstSeen.find(w.id);
         const double first = known != firstSeen.end() ? known->second : now;
         seen[w.id] = first;
+        if (adopted.count(w.id) || (traySince && first >= *traySince)) {
+            trays.insert(w.id);
+            continue;
+        }
         if (!(now - first < memorySeconds))
             continue;
 
@@ -129,5 +159,6 @@ std::vector<Overlay> OverlayFilter::apply(const std::vector<WindowRecord>& windo
         overlays.push_back({rect, name + QStringLiteral(" L") + QString::number(index)});
     }
     firstSeen = std::move(seen);
+    adopted = std::move(trays);
     return overlays;
 }

@@ -35,11 +35,15 @@ double mediaTime()
 
 // Fires the polls: a thread that sleeps until the next interval and then queues one poll on
 // the worker (never a second one while the first still waits). Its leeway is the thread's
-// timer slack, which lets the kernel merge the wake-up with others.
+// timer slack, which lets the kernel merge the wake-up with others. At the slow rate it pauses
+// while the last poll found nothing to watch: then nothing on screen keeps a tucked lamp up,
+// and a lamp takes a fresh look of its own before it comes down.
 class PollTimer {
 public:
-    explicit PollTimer(std::function<void()> fire)
+    // `quiet` tells whether the last poll found nothing to watch.
+    PollTimer(std::function<void()> fire, std::function<bool()> quiet)
         : fire(std::move(fire))
+        , quiet(std::move(quiet))
     {
     }
 
@@ -60,7 +64,8 @@ public:
         return thread.joinable();
     }
 
-    // Starts the thread (first fire at once); later calls only change the rate.
+    // Starts the thread (first fire at once); later calls only change the rate, and fire at
+    // once again.
     void schedule(bool fast)
     {
         {
@@ -73,6 +78,30 @@ public:
         wake.notify_all();
     }
 
+    // A poll outside the timer found something to watch: a paused timer goes on slowly.
+    void resume()
+    {
+        {
+            std::lock_guard guard(mutex);
+            if (!paused)
+                return;
+            paused = false;
+            resumed = true;
+        }
+        wake.notify_all();
+    }
+
+    SystemUI::Polling state()
+    {
+        std::lock_guard guard(mutex);
+        if (!thread.joinable())
+            return SystemUI::Polling::stopped;
+        if (fast)
+            return SystemUI::Polling::fast;
+        // A quiet detector at the slow rate polls no more: its timer pauses when it next wakes.
+        return paused || quiet() ? SystemUI::Polling::paused : SystemUI::Polling::slow;
+    }
+
 private:
     void run()
     {
@@ -83,6 +112,7 @@ private:
         while (!stopping) {
             if (rescheduled) {
                 rescheduled = false;
+                paused = resumed = false;
                 next = std::chrono::steady_clock::now(); // first fire now
             }
             if (fast != wasFast) {
@@ -90,8 +120,21 @@ private:
                 const auto slack = std::chrono::nanoseconds(fast ? fastLeeway : slowLeeway);
                 prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack.count()), 0, 0, 0);
             }
+            if (paused) {
+                wake.wait(guard, [this] { return stopping || rescheduled || resumed; });
+                if (resumed) {
+                    resumed = false;
+                    next = std::chrono::steady_clock::now() + slowInterval;
+                }
+                continue;
+            }
             if (wake.wait_until(guard, next, [this] { return stopping || rescheduled; }))
                 continue;
+            if (!fast && quiet()) {
+                paused = true;
+                resumed = false;
+                continue;
+            }
             guard.unlock();
             fire();
             guard.lock();
@@ -104,11 +147,14 @@ private:
     }
 
     std::function<void()> fire;
+    std::function<bool()> quiet;
     std::mutex mutex;
     std::condition_variable wake;
     std::thread thread;
     bool fast = false;
     bool rescheduled = false;
+    bool paused = false;
+    bool resumed = false;
     bool stopping = false;
 };
 
@@ -136,14 +182,17 @@ struct Detector {
     // The worker and the timer come last: at exit they stop before the state that their polls
     // use goes away, the timer first, so that nothing is queued on a worker that is gone.
     std::atomic<bool> pollQueued{false};
+    // The last poll found no window to watch (none counts, none is remembered).
+    std::atomic<bool> quiet{false};
     SerialQueue queue{"lamp.systemui"};
     PollTimer timer{[this] {
-        if (!pollQueued.exchange(true))
-            queue.async([this] {
-                pollQueued = false;
-                poll();
-            });
-    }};
+                        if (!pollQueued.exchange(true))
+                            queue.async([this] {
+                                pollQueued = false;
+                                poll();
+                            });
+                    },
+                    [this] { return quiet.load(); }};
 
     void poll();
 };
@@ -184,6 +233,7 @@ void Detector::poll()
     const double now = clock ? clock() : mediaTime();
     std::vector<Overlay> found =
         filter.apply(windows, copied, now, [this](int pid) { return owners.identity(pid); });
+    quiet = filter.watchesNothing();
 
     bool changed = false;
     {
@@ -267,6 +317,27 @@ void SystemUI::refreshNow()
 {
     Detector& d = detector();
     d.queue.sync([&d] { d.poll(); });
+    if (!d.quiet)
+        d.timer.resume();
+}
+
+SystemUI::Polling SystemUI::polling()
+{
+    return detector().timer.state();
+}
+
+void SystemUI::trayMenuOpening()
+{
+    Detector& d = detector();
+    std::lock_guard guard(d.lock);
+    d.rules.trayMenuOpens += 1;
+}
+
+void SystemUI::setTrayMenuShown(bool shown)
+{
+    Detector& d = detector();
+    std::lock_guard guard(d.lock);
+    d.rules.trayMenuShown = shown;
 }
 
 std::vector<QRectF> SystemUI::overlays()

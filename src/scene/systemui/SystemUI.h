@@ -1,7 +1,8 @@
 // Watches the X window list for system panels (menus, popups, notifications, tooltips) near
 // the top of the screen, so that lamps can get out of their way. Polls on the "lamp.systemui"
-// worker: quickly while a lamp is shown, slowly otherwise; the lamp panels and every window of
-// this process are ignored.
+// worker: quickly while a lamp is shown, slowly otherwise, and not at all while every lamp is
+// tucked away and no panel is on screen; the lamp panels and every window of this process are
+// ignored.
 #pragma once
 
 #include "platform/x11/WindowList.h"
@@ -23,15 +24,25 @@ void unregisterWindow(WId window);
 // thread when the screens change.
 void updateBar();
 
-// Fast polling (every 120 ms) while on, slow (every 2 s) while off.
+// Fast polling (every 120 ms) while on (a lamp is shown); while off, slow (every 2 s) as long
+// as the last poll found a window to watch, and paused once none is left.
 void setActive(bool on);
 
-// Runs one poll on the worker and returns when it is done. Blocks the caller for one poll.
+enum class Polling { stopped, fast, slow, paused };
+Polling polling();
+
+// Runs one poll on the worker and returns when it is done. Blocks the caller for one poll. A
+// paused detector that finds something to watch goes on polling slowly.
 void refreshNow();
 
 // The rectangles of the panels of the last poll, in the menu-bar screen's coordinates
 // (points, origin at its top-left corner, y down), in window-list order.
 std::vector<QRectF> overlays();
+
+// Our tray menu opens (its items are being filled in), and our own window of it shows or
+// hides. The windows that appear meanwhile are the tray's drawing of our menu, never panels.
+void trayMenuOpening();
+void setTrayMenuShown(bool shown);
 
 // Called on the main thread after the overlays changed.
 void setOnChange(std::function<void()> callback);

@@ -3,11 +3,13 @@
 #include "model/Store.h"
 #include "platform/x11/WindowList.h"
 
+#include "StandInTrayHost.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -215,6 +217,54 @@ TEST_F(Shell, ClickOnTheTopStripTucksTheLampsAway)
         waitUntil([&] { return log().contains("profile gourdlet: at rest"); }, atRestBudget));
     click(300, 1);
     EXPECT_TRUE(waitUntil([&] { return log().contains("profile gourdlet: tucked away"); }));
+}
+
+TEST_F(Shell, ATrayThatDrawsOurMenuItselfNeitherKeepsTheLampsUpNorSendsThemAway)
+{
+    StandInTrayHost tray;
+    ASSERT_TRUE(tray.registered) << "another StatusNotifierWatcher owns the name";
+    XcbTestConnection x;
+    ASSERT_TRUE(x.ok());
+    AppSettings s;
+    s.autoHide = false;
+    s.language = AppLanguage::en;
+    s.bulb.enabled = true;
+    s.bulb.lit = false;
+    env.insert("GH_DRYRUN", "1");
+    start(s);
+    ASSERT_TRUE(waitUntil([&] { return !tray.item.isEmpty(); })) << "no tray icon registered";
+    ASSERT_TRUE(waitUntil([&] {
+        return log().contains("profile gourdlet: at rest") &&
+               log().contains("profile bulb: at rest");
+    }));
+
+    // The panel's window of our menu, over both hanging lamps: our menu, not a panel to dodge.
+    const int opened = int(log().size());
+    ASSERT_TRUE(tray.openMenu(x, 1400, 26, 520, 300));
+    QThread::msleep(1500);
+    tray.closeMenu();
+    QThread::msleep(500);
+    EXPECT_FALSE(log().mid(opened).contains("tucked away")) << log().mid(opened).toStdString();
+
+    // Tucked away, the bulb is brought down by its switch item, then switched, though the menu
+    // was open long enough for a slow poll to see it.
+    click(300, 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return log().contains("profile gourdlet: tucked away") &&
+               log().contains("profile bulb: tucked away");
+    }));
+    QThread::msleep(1000);
+    const int tucked = int(log().size());
+    ASSERT_TRUE(tray.openMenu(x, 1400, 26, 520, 300));
+    QThread::msleep(2500);
+    ASSERT_TRUE(tray.choose(QRegularExpression("^Turn (on|off) the bulb$")))
+        << tray.describe().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return log().mid(tucked).contains("profile bulb: switched"); }));
+    const QString after = log().mid(tucked);
+    const qsizetype down = after.indexOf("profile bulb: coming down");
+    EXPECT_GE(down, 0) << after.toStdString();
+    EXPECT_LT(down, after.indexOf("profile bulb: switched")) << after.toStdString();
+    EXPECT_FALSE(after.contains("profile gourdlet: coming down")) << "only the bulb was asked";
 }
 
 TEST_F(Shell, ASwitchDoesNotSpringBackWhileTheDesktopIsStillSwitching)

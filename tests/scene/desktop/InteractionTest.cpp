@@ -3,6 +3,7 @@
 #include "InteractionRig.h"
 
 #include "../../platform/x11/desktop/XcbTestWindow.h"
+#include "platform/x11/OverlayShape.h"
 
 #include <cmath>
 #include <optional>
@@ -28,11 +29,18 @@ protected:
         lamp.emplace(false);
         lamp->pendant->onToggle = [this](bool on) { toggles.push_back(on); };
         ASSERT_TRUE(waitUntil([&] { return lamp->hanging(); }, 8000));
-        // Onto the glass the way a mouse gets there, so the raw motion events tell the lamp.
+        // Onto the glass the way a mouse gets there.
         pointerTo(DesktopLamp::global(lamp->pendant->glassCenter()) + QPointF(0, 200));
         pointerBy(0, -200);
-        ASSERT_TRUE(waitUntil([&] { return !lamp->window->panel()->ignoresMouseEvents(); }, 1000))
-            << "the lamp never took the pointer";
+        const QPoint glass = (lamp->pendant->glassCenter().point() + QPointF(0, -DesktopLamp::top))
+                                 .toPoint();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return OverlayShape::inputShape(uint32_t(lamp->window->panel()->winId()))
+                    .contains(glass);
+            },
+            1000))
+            << "the lamp's window does not take presses on the glass";
     }
     void TearDown() override { xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); }
 

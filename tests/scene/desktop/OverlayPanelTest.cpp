@@ -1,12 +1,14 @@
 // The lamp window on a real X server: placed above the screen's top edge without the window
-// manager, translucent, mapped through every click-through change, clicks beside the lamp
-// falling through to the window below, and, with no compositor, shaped to the lamp.
+// manager, translucent, mapped through every click-through change, presses on the lamps
+// arriving and presses beside them falling through to the window below however the pointer got
+// there, and, with no compositor, shaped to the lamp.
 #include "../FakeScene.h"
 #include "platform/x11/OverlayShape.h"
 #include "platform/x11/WindowList.h"
 #include "scene/DesktopSurroundings.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
+#include "scene/PointerWatch.h"
 
 #include "TestSupport.h"
 
@@ -14,12 +16,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -66,9 +71,9 @@ TEST(OverlayPanelDesktop, BypassesTheWindowManagerAboveTheScreenAndStaysMapped)
     EXPECT_TRUE(OverlayShape::isOverrideRedirect(id));
     EXPECT_EQ(depthOf(id), 32); // a visual with alpha: translucent where nothing is drawn
     EXPECT_EQ(window.panel()->geometry(), QRect(600, -12, 300, 200));
-    EXPECT_TRUE(window.panel()->ignoresMouseEvents());
+    EXPECT_TRUE(OverlayShape::inputShape(id).isEmpty()) << "presses beside the lamp get through";
 
-    // Toggled by hand here: the frame loop would set it back from the scene.
+    // The toolkit's click-through, where the X server cannot shape input, toggled by hand.
     window.view()->stop();
     for (bool ignore : {false, true, false, true}) {
         window.panel()->setIgnoresMouseEvents(ignore);
@@ -81,10 +86,62 @@ TEST(OverlayPanelDesktop, BypassesTheWindowManagerAboveTheScreenAndStaysMapped)
     EXPECT_TRUE(waitUntil([&] { return !OverlayShape::isMapped(id); }));
 }
 
-TEST(OverlayPanelDesktop, ClicksBesideTheLampFallThroughAndClicksOnItArrive)
+namespace {
+
+// A lamp hanging in its window, its presses counted.
+struct HangingLamp {
+    std::shared_ptr<Pendant> pendant;
+    std::unique_ptr<OverlayController> window;
+    QPointF origin;
+    int switches = 0;
+
+    HangingLamp(PendantLook::Kind kind, QPointF at)
+        : origin(at)
+    {
+        PendantLook look;
+        look.kind = kind;
+        if (kind == PendantLook::Kind::gourdlet)
+            look.gourdlet = PendantLook::Gourdlet();
+        const QRectF frame(at, QSizeF(300, 400));
+        pendant = std::make_shared<Pendant>(DesktopSurroundings::shared(), look, frame.size(), 150,
+                                            12, false);
+        pendant->windowOrigin = Vec2(at);
+        pendant->soundOn = false;
+        pendant->setAutoHide(false);
+        pendant->onToggle = [this](bool) { ++switches; };
+        window = std::make_unique<OverlayController>(pendant, frame);
+    }
+    ~HangingLamp() { pendant->teardown(); }
+
+    // Where a press takes the lamp's body, and a spot well beside it, on the screen.
+    QPoint body() const
+    {
+        const Vec2 at = pendant->kind() == PendantLook::Kind::bulb
+                            ? pendant->glassCenter()
+                            : pendant->particles()[size_t(pendant->physics().bodyI)].p;
+        return (origin + at.point()).toPoint();
+    }
+    QPoint beside() const { return body() - QPoint(110, 0); }
+    bool hanging() const
+    {
+        return std::abs(pendant->physics().anchorY - 12) < 0.1 &&
+               pendant->physics().lastMotion < 0.05;
+    }
+};
+
+// xdotool speaks device pixels.
+QPoint native(QPoint logical)
 {
+    return (QPointF(logical) * qApp->devicePixelRatio()).toPoint();
+}
+
+} // namespace
+
+TEST(OverlayPanelDesktop, PressesReachTheLampsHoweverThePointerGotThereAndFallThroughBeside)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     Below below;
-    below.setGeometry(500, 300, 500, 400);
+    below.setGeometry(screen.right() - 770, 60, 760, 400);
     below.show();
     ASSERT_TRUE(waitUntil([&] { return OverlayShape::isMapped(uint32_t(below.winId())); }));
     // The window manager places it and maps its frame: then it lists it among its clients.
@@ -95,23 +152,49 @@ TEST(OverlayPanelDesktop, ClicksBesideTheLampFallThroughAndClicksOnItArrive)
         return false;
     }));
 
-    auto scene = spotScene();
-    scene->spot = QRectF(100, 100, 60, 60);
-    OverlayController window(scene, QRectF(550, 250, 300, 300));
-    ASSERT_TRUE(
-        waitUntil([&] { return OverlayShape::isMapped(uint32_t(window.panel()->winId())); }));
+    // As in the app while a lamp hangs: the watcher follows the raw motion, which warps
+    // (remote desktops, tablets, xdotool mousemove) never make.
+    PointerWatch::setPrecise(true);
+    HangingLamp gourdlet(PendantLook::Kind::gourdlet, QPointF(screen.right() - 620, -12));
+    HangingLamp bulb(PendantLook::Kind::bulb, QPointF(screen.right() - 320, -12));
+    ASSERT_TRUE(waitUntil([&] { return gourdlet.hanging() && bulb.hanging(); }, 10000));
 
-    // The frame loop makes the panel take the pointer only over the spot.
-    click(QPoint(550 + 20, 250 + 150));
-    ASSERT_TRUE(waitUntil([&] { return below.presses == 1; })) << "the click did not fall through";
-    EXPECT_EQ(scene->presses, 0);
+    int fallen = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (HangingLamp* lamp : {&gourdlet, &bulb}) {
+            const int before = lamp->switches;
+            click(native(lamp->body()));
+            ASSERT_TRUE(waitUntil([&] { return lamp->switches == before + 1; }, 3000))
+                << "round " << round << ": the press on the " << lamp->pendant->look.kindName()
+                << " was lost";
+            click(native(lamp->beside()));
+            ASSERT_TRUE(waitUntil([&] { return below.presses == fallen + 1; }, 3000))
+                << "round " << round << ": the press beside the " << lamp->pendant->look.kindName()
+                << " did not fall through";
+            fallen = below.presses;
+            EXPECT_EQ(lamp->switches, before + 1);
+        }
+    }
+    PointerWatch::setPrecise(false);
+}
 
-    QProcess::execute("xdotool",
-                      {"mousemove", QString::number(550 + 130), QString::number(250 + 130)});
-    ASSERT_TRUE(waitUntil([&] { return !window.panel()->ignoresMouseEvents(); }));
-    click(QPoint(550 + 130, 250 + 130));
-    EXPECT_TRUE(waitUntil([&] { return scene->presses == 1; })) << "the click on the lamp was lost";
-    EXPECT_EQ(below.presses, 1);
+TEST(OverlayPanelDesktop, PressesReachTheLampsAtTwiceThePixels)
+{
+    if (qApp->devicePixelRatio() != 1)
+        GTEST_SKIP() << "this is the run at twice the pixels";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=OverlayPanelDesktop.PressesReachTheLampsHoweverThePointerGotThere"
+                 "AndFallThroughBeside"});
+    const bool finished = child.waitForFinished(90000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // Run in a child process on a private X server without a compositor (see the next test).

@@ -1,6 +1,7 @@
 // The pointer watcher on the private desktop: a pointer moved by xdotool wakes a sleeping lamp
 // view through the X server's raw motion events, or through the poll while every lamp is
-// tucked away, and takes the clicks where the lamp wants them.
+// tucked away, which gives way to waiting for the mouse's next move once the pointer is still.
+// Presses are the input region's business, not the watcher's.
 #include "scene/PointerWatch.h"
 #include "../FakeScene.h"
 #include "scene/DesktopSurroundings.h"
@@ -31,11 +32,21 @@ void pointerTo(int x, int y)
     xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
 }
 
+// The real desktop, counting the looks at the pointer.
+struct CountingDesktop : DesktopSurroundings {
+    int looks = 0;
+    QPointF pointer() override
+    {
+        ++looks;
+        return DesktopSurroundings::pointer();
+    }
+};
+
 // Idle everywhere; its attention zone is the top half of the view, and it wants the mouse on
 // a small spot inside it.
-std::shared_ptr<FakeScene> hookScene()
+std::shared_ptr<FakeScene> hookScene(std::shared_ptr<Surroundings> world)
 {
-    auto scene = std::make_shared<FakeScene>(DesktopSurroundings::shared());
+    auto scene = std::make_shared<FakeScene>(std::move(world));
     scene->idle = true;
     scene->zone = QRectF(0, 0, 300, 100);
     scene->spot = QRectF(140, 20, 20, 20);
@@ -49,12 +60,13 @@ protected:
     void SetUp() override
     {
         pointerTo(1150, 500);
-        view = new SceneView(hookScene(), &panel);
+        view = new SceneView(hookScene(desktop), &panel);
         view->setGeometry(0, 0, 300, 200);
         panel.show();
         ASSERT_TRUE(waitUntil([&] { return view->isSleeping(); }));
     }
 
+    std::shared_ptr<CountingDesktop> desktop = std::make_shared<CountingDesktop>();
     OverlayPanel panel{QRectF(1000, 0, 300, 200)};
     SceneView* view = nullptr;
 };
@@ -81,19 +93,37 @@ TEST_F(PointerWatchDesktop, RawMotionIntoTheAttentionZoneWakesTheView)
     PointerWatch::setPrecise(false);
 }
 
-TEST_F(PointerWatchDesktop, PollFindsThePointerOnTheLampAndLetsItTakeClicks)
+TEST_F(PointerWatchDesktop, PollFindsThePointerOnTheLampAndWakesIt)
 {
     PointerWatch::setPrecise(false);
     ASSERT_EQ(PointerWatch::mode(), PointerWatch::Mode::fastPoll);
-    ASSERT_TRUE(panel.ignoresMouseEvents());
 
     pointerTo(1150, 30); // on the spot the scene wants
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(waitUntil([&] { return !view->isSleeping(); }));
     EXPECT_LT(clock.elapsed(), 400) << "one or two looks of the fast poll";
-    EXPECT_TRUE(waitUntil([&] { return !panel.ignoresMouseEvents(); }));
+    // The X server decides which presses the lamp gets: nothing is switched by the pointer.
+    EXPECT_TRUE(view->shapesInput());
+    EXPECT_FALSE(panel.ignoresMouseEvents());
+}
 
-    pointerTo(1150, 500);
-    EXPECT_TRUE(waitUntil([&] { return panel.ignoresMouseEvents(); }));
+TEST_F(PointerWatchDesktop, AStillPointerIsWaitedForInsteadOfLookedAt)
+{
+    PointerWatch::setPrecise(false);
+    ASSERT_EQ(PointerWatch::mode(), PointerWatch::Mode::fastPoll);
+    for (int look = 0; look <= 32; ++look)
+        PointerWatch::pollNow();
+    ASSERT_EQ(PointerWatch::mode(), PointerWatch::Mode::awaitingMotion);
+    EXPECT_EQ(PointerWatch::pollInterval(), 0);
+    const int looks = desktop->looks;
+    runFor(1500);
+    EXPECT_EQ(desktop->looks, looks) << "the still pointer was looked at";
+    EXPECT_TRUE(view->isSleeping());
+
+    // The mouse moves into the attention zone: its first raw event brings back the fast poll.
+    xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("0"),
+             QStringLiteral("-450")});
+    EXPECT_TRUE(waitUntil([&] { return !view->isSleeping(); }, 1000));
+    EXPECT_EQ(PointerWatch::mode(), PointerWatch::Mode::fastPoll);
 }

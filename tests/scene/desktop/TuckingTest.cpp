@@ -101,10 +101,12 @@ protected:
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     }
 
-    // Into the attention box beside the hook, then onto the hook itself.
+    // Into the attention box beside the hook, the last step as a mouse moves (after stillness
+    // the watcher waits for the mouse's raw motion), then onto the hook itself.
     void approachHook()
     {
-        pointerTo(DesktopLamp::global(Vec2(DesktopLamp::anchorX + 30, 12 + 10)));
+        pointerTo(DesktopLamp::global(Vec2(DesktopLamp::anchorX + 30, 12 + 10)) + QPointF(0, 40));
+        pointerBy(0, -40);
         ASSERT_TRUE(waitUntil([&] { return !lamp->window->view()->isSleeping(); }, 1000))
             << "the poll never noticed the pointer near the hook";
         pointerTo(DesktopLamp::global(Vec2(DesktopLamp::anchorX, 12 + 3)));

@@ -222,3 +222,84 @@ TEST(OverlayFilter, AWindowThatStopsQualifyingIsForgotten)
     EXPECT_EQ(filter.apply({w}, rules(), 44.9, identityOf).size(), 1u);
     EXPECT_EQ(filter.apply({w}, rules(), 45, identityOf).size(), 0u);
 }
+
+namespace {
+
+// The panel's drawing of our tray menu (a StatusNotifierItem host's menu and its submenu), and
+// an unrelated panel.
+WindowRecord hostWindow(uint32_t id, int x)
+{
+    WindowRecord w = popup(x);
+    w.id = id;
+    w.pid = 103; // xfce4-panel
+    w.className = "xfce4-panel";
+    return w;
+}
+
+// The ids among the overlays of one call, by their x.
+std::vector<int> xs(const std::vector<Overlay>& overlays)
+{
+    std::vector<int> out;
+    for (const Overlay& o : overlays)
+        out.push_back(int(o.rect.x()));
+    return out;
+}
+
+} // namespace
+
+TEST(OverlayFilter, TheTraysDrawingOfOurMenuNeverCounts)
+{
+    OverlayFilter filter;
+    OverlayRules r = rules();
+    const WindowRecord other = hostWindow(0x900001, 100); // opened before our menu
+    const WindowRecord menu = hostWindow(0x900002, 600);
+    const WindowRecord submenu = hostWindow(0x900003, 800);
+    auto at = [&](double now, std::vector<WindowRecord> windows) {
+        return xs(filter.apply(windows, r, now, identityOf));
+    };
+
+    r.trayMenuOpens = 4; // menus opened before the first poll are history
+    EXPECT_EQ(at(9, {other}), std::vector<int>{100});
+    EXPECT_EQ(at(9.3, {other}), std::vector<int>{100});
+
+    r.trayMenuOpens = 5; // opened: the host maps its menu a moment later
+    EXPECT_EQ(at(10, {other}), std::vector<int>{100}) << "seen a second before: a panel";
+    EXPECT_EQ(at(10.1, {other, menu}), std::vector<int>{100});
+    EXPECT_EQ(at(12, {other, menu, submenu}), std::vector<int>{100}) << "its submenu";
+    EXPECT_EQ(at(30, {other, menu}), std::vector<int>{}) << "the old panel stayed 20 s";
+    EXPECT_EQ(filter.trayWindows().size(), 1u);
+
+    // The host tells nobody that the menu closed: it is closed once nothing of it is left, and
+    // a moment later new windows are panels again.
+    EXPECT_EQ(at(30.4, {}), std::vector<int>{});
+    EXPECT_EQ(at(30.8, {submenu}), std::vector<int>{}) << "the icon's tooltip, just after";
+    EXPECT_EQ(at(31.5, {}), std::vector<int>{});
+    EXPECT_EQ(at(33, {menu}), std::vector<int>{600}) << "the same window, another's now";
+}
+
+TEST(OverlayFilter, OurOwnMenuKeepsTheTrayWindowsOursWhileItIsShown)
+{
+    OverlayFilter filter;
+    OverlayRules r = rules();
+    const WindowRecord tooltip = hostWindow(0x900004, 700);
+    filter.apply({}, r, 1, identityOf);
+
+    // Our own window of the menu is on screen: the tray's windows that come meanwhile (its
+    // tooltip for our icon) are ours, however long the menu stays open.
+    r.trayMenuOpens = 1;
+    r.trayMenuShown = true;
+    EXPECT_TRUE(filter.apply({}, r, 2, identityOf).empty());
+    EXPECT_TRUE(filter.apply({tooltip}, r, 8, identityOf).empty());
+    r.trayMenuShown = false;
+    EXPECT_TRUE(filter.apply({}, r, 9, identityOf).empty());
+    EXPECT_TRUE(filter.apply({}, r, 10.5, identityOf).empty());
+    EXPECT_EQ(filter.apply({tooltip}, r, 11, identityOf).size(), 1u);
+
+    // A menu that a host never drew lets new windows count again after a few seconds.
+    r.trayMenuOpens = 2;
+    EXPECT_TRUE(filter.apply({}, r, 20, identityOf).empty());
+    EXPECT_TRUE(filter.apply({}, r, 23.5, identityOf).empty());
+    WindowRecord late = tooltip;
+    late.id = 0x900005;
+    EXPECT_EQ(filter.apply({late}, r, 24.5, identityOf).size(), 1u);
+}

@@ -13,11 +13,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -40,6 +42,19 @@ std::vector<WindowRecord> snapshotUntil(WindowList& list, Ready ready)
         return bool(ready(windows));
     });
     return windows;
+}
+
+// Everything a record says, for comparing two snapshots.
+auto fields(const WindowRecord& w)
+{
+    return std::tuple(w.id, w.x, w.y, w.width, w.height, w.overrideRedirect, w.inputOnly, w.type,
+                      w.pid, w.instanceName, w.className, w.opacity);
+}
+
+bool same(const std::vector<WindowRecord>& a, const std::vector<WindowRecord>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& l, const auto& r) { return fields(l) == fields(r); });
 }
 
 } // namespace
@@ -173,4 +188,64 @@ TEST(WindowList, ListsTheRootsChildrenWithoutAWindowManager)
     }
     server.terminate();
     EXPECT_TRUE(server.waitForFinished(5000));
+}
+
+TEST(WindowList, AskedAgainItTakesOneRoundTripAndSeesWhatAFreshListSees)
+{
+    XcbTestConnection x;
+    ASSERT_TRUE(x.ok());
+    XcbWindowSpec popupSpec;
+    popupSpec.x = 120;
+    popupSpec.y = 30;
+    popupSpec.width = 140;
+    popupSpec.height = 80;
+    popupSpec.overrideRedirect = true;
+    popupSpec.type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    popupSpec.instanceName = "popup";
+    XcbTestWindow popup(x, popupSpec);
+    popup.map();
+    XcbWindowSpec plainSpec = popupSpec;
+    plainSpec.x = 600;
+    plainSpec.type = "_NET_WM_WINDOW_TYPE_NORMAL";
+    XcbTestWindow plain(x, plainSpec);
+    plain.map();
+
+    // What the panel detector asks for: menus, and windows that bypass the window manager
+    // while they are not of the ordinary kind.
+    const auto wanted = [](const WindowRecord& w) {
+        return w.type == WindowType::PopupMenu || w.type == WindowType::Tooltip;
+    };
+    WindowList probe; // once the window manager has framed the plain window
+    ASSERT_TRUE(find(snapshotUntil(probe, [&](const auto& w) { return find(w, plain.id); }),
+                     plain.id));
+    WindowList kept;
+    kept.snapshot(wanted);
+    auto agrees = [&] {
+        const auto again = kept.snapshot(wanted);
+        return same(again, WindowList().snapshot(wanted)) ? kept.roundTrips() : -1;
+    };
+    EXPECT_EQ(agrees(), 1) << "nothing new: one round trip";
+
+    popup.moveTo(140, 44);
+    popup.setOpacity(0.25);
+    EXPECT_EQ(agrees(), 1) << "moved and faded";
+
+    // A window the detector turned down becomes one it wants: its details come late.
+    plain.setType("_NET_WM_WINDOW_TYPE_TOOLTIP");
+    EXPECT_EQ(agrees(), 2);
+    EXPECT_EQ(agrees(), 1);
+
+    XcbWindowSpec lateSpec = popupSpec;
+    lateSpec.x = 900;
+    XcbTestWindow late(x, lateSpec);
+    late.map();
+    EXPECT_EQ(agrees(), 2) << "a new window is asked about in a second round trip";
+    EXPECT_EQ(agrees(), 1);
+
+    popup.unmap();
+    const auto after = kept.snapshot(wanted);
+    EXPECT_FALSE(find(after, popup.id));
+    EXPECT_TRUE(find(after, late.id));
+    EXPECT_TRUE(find(after, plain.id));
+    EXPECT_EQ(kept.roundTrips(), 1);
 }

@@ -117,6 +117,19 @@ public:
         xcb_unmap_window(x.c, id);
         x.sync();
     }
+    void setType(const char* name)
+    {
+        const xcb_atom_t type = x.atom(name);
+        xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, id, x.atom("_NET_WM_WINDOW_TYPE"),
+                            XCB_ATOM_ATOM, 32, 1, &type);
+        x.sync();
+    }
+    void moveTo(int left, int top)
+    {
+        const uint32_t values[] = {uint32_t(left), uint32_t(top)};
+        xcb_configure_window(x.c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        x.sync();
+    }
     void setOpacity(double opacity)
     {
         const uint32_t value = uint32_t(opacity * 4294967295.0);

@@ -135,8 +135,12 @@ TEST_F(SystemUITest, LampPanelsNeverCount)
 TEST_F(SystemUITest, PausesWhileEveryLampIsTuckedAndNothingIsOnScreen)
 {
     SystemUI::setActive(false);
-    SystemUI::registerWindow(0x4400002); // starts the timer: one poll at once
+    SystemUI::registerWindow(0x4400002); // starts the timer, unless an earlier test did
+    // A lamp comes down and tucks away again, whatever an earlier test left the timer doing:
+    // polls at once, then at the slow rate a quiet detector pauses.
+    SystemUI::setActive(true);
     ASSERT_TRUE(waitUntil([&] { return polls >= 1; }, 2000));
+    SystemUI::setActive(false);
     EXPECT_EQ(SystemUI::polling(), SystemUI::Polling::paused);
     const int before = polls;
     EXPECT_TRUE(holdsFor([&] { return polls == before; }, 2600)) << "a slow poll ran";

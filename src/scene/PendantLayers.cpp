@@ -374,9 +374,11 @@ void PendantLayers::showPilot(bool lit)
 void PendantLayers::puffSmoke()
 {
     smoke->birthRate = 1;
+    const int puff = ++puffs;
     std::weak_ptr<int> alive = life;
-    QTimer::singleShot(350, QCoreApplication::instance(), [this, alive] {
-        if (alive.lock())
+    QTimer::singleShot(350, QCoreApplication::instance(), [this, alive, puff] {
+        // A later puff runs on to its own end.
+        if (alive.lock() && puff == puffs)
             smoke->birthRate = 0;
     });
 }

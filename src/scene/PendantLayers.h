@@ -93,6 +93,8 @@ private:
     std::pair<int, int> shownPair{-1, -1};
     std::vector<Vec2> cordPoints;
     bool changed = true;
+    // Puffs of smoke so far; each ends 0.35 s after it began unless a later one began since.
+    int puffs = 0;
     // Held weakly by delayed work (the end of a smoke puff).
     std::shared_ptr<int> life = std::make_shared<int>(0);
 };

@@ -319,7 +319,7 @@ void PendantLayers::setFlicker(bool hot, bool emberOn, const FlickerTrack& flick
         anim.repeatForever = true;
         anim.beginTime = flickerEpoch;
         anim.removedOnCompletion = false;
-        anim.preferredFps = 15;
+        anim.preferredFps = 30;
         const std::vector<double>& v = flicker.values();
         anim.values.reserve(v.size());
         for (double x : v)

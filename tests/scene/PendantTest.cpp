@@ -357,6 +357,7 @@ TEST(Flicker, StrengthChangesRebuildOnlyTheInstalledAnimations)
     EXPECT_DOUBLE_EQ(flame->duration, 24);
     EXPECT_TRUE(flame->repeatForever);
     EXPECT_EQ(flame->beginTime, p.layers().flickerEpoch);
+    EXPECT_EQ(flame->preferredFps, 30);
     const double first = flame->values[100];
 
     p.setFlicker(0.6); // same value: nothing

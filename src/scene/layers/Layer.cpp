@@ -1,5 +1,7 @@
 #include "scene/layers/Layer.h"
 
+#include "scene/layers/DevicePixels.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -208,7 +210,7 @@ void Layer::drawContents(QPainter& painter, double /*now*/)
             if (std::abs(onDevice.width() - source.width()) < 1 &&
                 std::abs(onDevice.height() - source.height()) < 1) {
                 painter.save();
-                painter.resetTransform();
+                DevicePixels::use(painter);
                 painter.drawImage(
                     QPoint(int(std::lround(onDevice.x())), int(std::lround(onDevice.y()))),
                     contents, source);
@@ -245,9 +247,7 @@ bool Layer::drawResampled(QPainter& painter, const QRectF& target, const QRect& 
     QRect area = onDevice.toAlignedRect();
     if (painter.hasClipping())
         area &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
-    if (const QPaintDevice* d = painter.device())
-        area &=
-            QRect(0, 0, d->width() * d->devicePixelRatio(), d->height() * d->devicePixelRatio());
+    area &= DevicePixels::bounds(painter);
     if (area.isEmpty())
         return true;
     if (resampled.width() < area.width() || resampled.height() < area.height())
@@ -269,7 +269,7 @@ bool Layer::drawResampled(QPainter& painter, const QRectF& target, const QRect& 
             to[x] = from[columns[size_t(x)]];
     }
     painter.save();
-    painter.resetTransform();
+    DevicePixels::use(painter);
     painter.drawImage(area.topLeft(), resampled, QRect(QPoint(0, 0), area.size()));
     painter.restore();
     return true;

@@ -7,15 +7,24 @@
 
 namespace {
 
-void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransform& parentToRoot,
+// Where a drawing goes: the painter, its transform when the drawing began (the root's
+// superlayer's coordinates to the painter's) and the rest of the way to the device's pixels.
+struct Target {
+    QPainter& p;
+    QTransform base;
+    QTransform pixels;
+};
+
+void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot,
               const QRectF& clip, float parentOpacity, double now);
 void paintedTree(const Layer& layer, const QTransform& parentToRoot, const QRectF& clip,
                  float parentOpacity, double now, bool onlyLive, bool inLive, QRectF& out);
 
 // A turned layer drawn upright into its buffer, then turned as one picture.
-bool drawRasterized(QPainter& p, Layer& layer, const QTransform& toDevice, float opacity,
+bool drawRasterized(const Target& target, Layer& layer, const QTransform& toRoot, float opacity,
                     double now)
 {
+    const QTransform toDevice = toRoot * target.base * target.pixels;
     if (toDevice.type() < QTransform::TxRotate)
         return false;
     QRectF local = layer.contentsRect(now);
@@ -52,20 +61,24 @@ bool drawRasterized(QPainter& p, Layer& layer, const QTransform& toDevice, float
             bp.setWorldTransform(inner);
             layer.drawContents(bp, now);
         }
+        const Target upright{bp, inner, QTransform()};
         for (const auto& sub : layer.sublayers())
-            drawTree(bp, *sub, inner, QTransform(), QRectF(), 1, now);
+            drawTree(upright, *sub, QTransform(), QRectF(), 1, now);
     }
     // Buffer pixel (u, v) shows the layer point ((u + x) / scale, (v + y) / scale).
+    QPainter& p = target.p;
     p.setWorldTransform(QTransform::fromTranslate(pixels.x(), pixels.y()) *
-                        QTransform::fromScale(1 / scale, 1 / scale) * toDevice);
+                        QTransform::fromScale(1 / scale, 1 / scale) * toRoot * target.base);
     p.setOpacity(std::min(opacity, 1.0f));
     p.drawImage(QPointF(0, 0), buffer, QRectF(QPoint(0, 0), pixels.size()));
     return true;
 }
 
-void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransform& parentToRoot,
+void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot,
               const QRectF& clip, float parentOpacity, double now)
 {
+    QPainter& p = target.p;
+    const QTransform& base = target.base;
     if (layer.hidden)
         return;
     const float op = parentOpacity * layer.presentationOpacity(now);
@@ -77,7 +90,7 @@ void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransfor
         paintedTree(layer, parentToRoot, QRectF(), parentOpacity, now, false, false, area);
         if (area.isEmpty() || (!clip.isNull() && !area.intersects(clip)))
             return;
-        if (drawRasterized(p, layer, toRoot * base, op, now))
+        if (drawRasterized(target, layer, toRoot, op, now))
             return;
     }
     const QRectF own = layer.contentsRect(now);
@@ -93,7 +106,7 @@ void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransfor
         return;
     if (!layer.masksToBounds) {
         for (const auto& sub : layer.sublayers())
-            drawTree(p, *sub, base, toRoot, clip, op, now);
+            drawTree(target, *sub, toRoot, clip, op, now);
         return;
     }
     const QRectF maskOnRoot = toRoot.mapRect(layer.bounds);
@@ -104,7 +117,7 @@ void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransfor
     p.setWorldTransform(toRoot * base);
     p.setClipRect(layer.bounds, Qt::IntersectClip);
     for (const auto& sub : layer.sublayers())
-        drawTree(p, *sub, base, toRoot, inner, op, now);
+        drawTree(target, *sub, toRoot, inner, op, now);
     p.restore();
 }
 
@@ -169,7 +182,8 @@ void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
     const double opacity = painter.opacity();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    drawTree(painter, root, base, QTransform(), clip, float(opacity), now);
+    const Target target{painter, base, base.inverted() * painter.deviceTransform()};
+    drawTree(target, root, QTransform(), clip, float(opacity), now);
     painter.setWorldTransform(base);
     painter.setOpacity(opacity);
 }

@@ -1,5 +1,7 @@
 #include "scene/layers/ShapeLayer.h"
 
+#include "scene/layers/DevicePixels.h"
+
 #include <QPainter>
 #include <QPainterPathStroker>
 
@@ -99,7 +101,7 @@ void ShapeLayer::drawShadow(QPainter& painter)
     if (cache.device == device && cache.offset == shadowOffset && cache.radius == shadowRadius &&
         cache.opacity == shadowOpacity && cache.color == shadowColor && cache.outline == outline) {
         painter.save();
-        painter.resetTransform();
+        DevicePixels::use(painter);
         painter.drawImage(cache.area.topLeft(), cache.image);
         painter.restore();
         return;
@@ -122,7 +124,7 @@ void ShapeLayer::drawShadow(QPainter& painter)
     cache = ShadowCache{outline,       device,      shadowOffset, shadowRadius,
                         shadowOpacity, shadowColor, area,         img};
     painter.save();
-    painter.resetTransform();
+    DevicePixels::use(painter);
     painter.drawImage(area.topLeft(), img);
     painter.restore();
 }

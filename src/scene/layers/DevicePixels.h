@@ -1,0 +1,33 @@
+// Drawing in the device's own pixels: a painter's coordinates made those of its device, whatever
+// its transform and the device's pixel ratio (a window on a HiDPI screen scales every drawing by
+// its ratio, after the painter's own transform).
+#pragma once
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRect>
+#include <QTransform>
+
+#include <cmath>
+
+namespace DevicePixels {
+
+// Makes the painter's coordinates the device's pixels; call it between save() and restore().
+inline void use(QPainter& painter)
+{
+    painter.resetTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted());
+}
+
+// The device's whole area in its pixels (a null rectangle without a device).
+inline QRect bounds(const QPainter& painter)
+{
+    const QPaintDevice* d = painter.device();
+    if (!d)
+        return {};
+    // Windows measure themselves in points; images and pixmaps in their pixels.
+    const double f = d->devType() == QInternal::Widget ? d->devicePixelRatio() : 1;
+    return QRect(0, 0, int(std::ceil(d->width() * f)), int(std::ceil(d->height() * f)));
+}
+
+} // namespace DevicePixels

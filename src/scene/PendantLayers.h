@@ -8,6 +8,7 @@
 #include "art/Vec2.h"
 #include "scene/PendantLook.h"
 #include "scene/layers/EmitterLayer.h"
+#include "scene/layers/GlowLayer.h"
 #include "scene/layers/Layer.h"
 #include "scene/layers/ShapeLayer.h"
 
@@ -52,7 +53,7 @@ public:
     bool takeChanged();
 
     // Back to front inside the clip container.
-    Layer::Ptr halo = Layer::make();
+    GlowLayer::Ptr halo = GlowLayer::make();
     Layer::Ptr canopy = Layer::make();
     Layer::Ptr ember = Layer::make();
     Layer::Ptr body = Layer::make();

@@ -12,11 +12,15 @@
 
 namespace DevicePixels {
 
-// Makes the painter's coordinates the device's pixels; call it between save() and restore().
+// Makes the painter's coordinates the device's pixels, for pictures copied pixel for pixel at
+// whole pixels; call it between save() and restore(). Smoothing is switched off: for an
+// unscaled copy it changes nothing but sends the painter down a path several times slower.
 inline void use(QPainter& painter)
 {
     painter.resetTransform();
     painter.setWorldTransform(painter.deviceTransform().inverted());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 // The device's whole area in its pixels (a null rectangle without a device).

@@ -70,7 +70,11 @@ bool drawRasterized(const Target& target, Layer& layer, const QTransform& toRoot
     p.setWorldTransform(QTransform::fromTranslate(pixels.x(), pixels.y()) *
                         QTransform::fromScale(1 / scale, 1 / scale) * toRoot * target.base);
     p.setOpacity(std::min(opacity, 1.0f));
+    // The buffer's clear margin gives the turned edge its softness: no antialiasing needed,
+    // which would cost twice the filtering.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.drawImage(QPointF(0, 0), buffer, QRectF(QPoint(0, 0), pixels.size()));
+    p.setRenderHint(QPainter::Antialiasing, true);
     return true;
 }
 

@@ -144,11 +144,7 @@ void repaint(QImage& target, Layer& root, const QRectF& area, double now)
 {
     QPainter p(&target);
     p.scale(2, 2);
-    p.setClipRect(area);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(area, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    LayerRenderer::render(p, root, now, area);
+    LayerRenderer::repaint(p, root, now, area);
 }
 
 void BM_FullRepaintGourdlet(benchmark::State& state)

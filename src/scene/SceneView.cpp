@@ -321,10 +321,7 @@ void SceneView::updateShape(double now)
 void SceneView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(event->rect(), Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    LayerRenderer::render(p, *scene_->root(), clock(), QRectF(event->rect()));
+    LayerRenderer::repaint(p, *scene_->root(), clock(), QRectF(event->rect()));
 }
 
 void SceneView::mousePressEvent(QMouseEvent* event)

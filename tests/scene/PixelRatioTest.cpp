@@ -93,12 +93,7 @@ struct Lamp {
 void repaint(QImage& target, Layer& root, double now, const QRectF& area = QRectF())
 {
     QPainter painter(&target);
-    const QRectF dirty = area.isNull() ? QRectF(QPointF(0, 0), view) : area;
-    painter.setClipRect(dirty);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(dirty, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    LayerRenderer::render(painter, root, now, area);
+    LayerRenderer::repaint(painter, root, now, area);
 }
 
 QImage device(double ratio)

@@ -99,8 +99,10 @@ void GlowLayer::drawContents(QPainter& painter, double /*now*/)
     const bool round =
         std::abs(sx - sy) <= 1e-9 * sx &&
         std::abs(device.m11() * device.m21() + device.m12() * device.m22()) <= 1e-9 * sx * sy;
+    const QPainter::CompositionMode mode = painter.compositionMode();
     if (!oneColour || !round || device.type() > QTransform::TxRotate ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        (mode != QPainter::CompositionMode_SourceOver &&
+         mode != QPainter::CompositionMode_Source)) {
         drawWithPainter(painter);
         return;
     }

@@ -80,6 +80,9 @@ public:
     virtual void drawContents(QPainter& painter, double now);
     // What drawContents may touch, in the layer's coordinates (empty when it draws nothing).
     virtual QRectF contentsRect(double now) const;
+    // Whether drawContents puts down one picture, none of it over another part of itself, so
+    // that drawn over nothing it may as well replace what is there.
+    virtual bool drawsOnePicture() const { return true; }
     // Frames per second this layer needs while nothing else changes (running animations,
     // live particles); 0 when it is still.
     virtual double liveRate(double now) const;

@@ -1,6 +1,9 @@
 #include "scene/layers/LayerRenderer.h"
 
+#include "scene/layers/DevicePixels.h"
+
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +16,29 @@ struct Target {
     QPainter& p;
     QTransform base;
     QTransform pixels;
+    // In a repaint, the device pixels still clear: a layer drawn as one picture there replaces
+    // them, which is the same as blending it over nothing and much cheaper.
+    QRegion* fresh = nullptr;
+    // The pixels the repaint may touch at all.
+    QRect area;
 };
+
+// Where a drawing of `local` (layer coordinates) may touch the device, inside `clip` (root
+// coordinates, null for none), and whether it may replace what is there.
+bool mayReplace(const Target& target, const QRectF& local, const QTransform& toRoot,
+                const QRectF& clip, bool onePicture)
+{
+    if (!target.fresh)
+        return false;
+    const QTransform toPixels = target.base * target.pixels;
+    QRect touched = (toRoot * toPixels).mapRect(local).toAlignedRect().adjusted(-1, -1, 1, 1);
+    touched &= target.area;
+    if (!clip.isNull())
+        touched &= toPixels.mapRect(clip).toAlignedRect();
+    const bool replace = onePicture && (QRegion(touched) - *target.fresh).isEmpty();
+    *target.fresh -= touched;
+    return replace;
+}
 
 void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot,
               const QRectF& clip, float parentOpacity, double now);
@@ -57,11 +82,15 @@ bool drawRasterized(const Target& target, Layer& layer, const QTransform& toRoot
         bp.setRenderHint(QPainter::SmoothPixmapTransform, true);
         const QTransform inner = QTransform::fromScale(scale, scale) *
                                  QTransform::fromTranslate(-pixels.x(), -pixels.y());
-        if (!layer.contentsRect(now).isEmpty()) {
+        // The buffer is clear: its first pictures may replace what is there, unless the layer
+        // draws contents of its own beneath them.
+        QRegion clear(QRect(QPoint(0, 0), pixels.size()));
+        const bool own = !layer.contentsRect(now).isEmpty();
+        if (own) {
             bp.setWorldTransform(inner);
             layer.drawContents(bp, now);
         }
-        const Target upright{bp, inner, QTransform()};
+        const Target upright{bp, inner, QTransform(), own ? nullptr : &clear, clear.boundingRect()};
         for (const auto& sub : layer.sublayers())
             drawTree(upright, *sub, QTransform(), QRectF(), 1, now);
     }
@@ -94,6 +123,8 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
         paintedTree(layer, parentToRoot, QRectF(), parentOpacity, now, false, false, area);
         if (area.isEmpty() || (!clip.isNull() && !area.intersects(clip)))
             return;
+        if (target.fresh)
+            mayReplace(target, toRoot.inverted().mapRect(area), toRoot, clip, false);
         if (drawRasterized(target, layer, toRoot, op, now))
             return;
     }
@@ -103,7 +134,12 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
         if (clip.isNull() || onRoot.intersects(clip)) {
             p.setWorldTransform(toRoot * base);
             p.setOpacity(std::min(op, 1.0f));
+            const bool replace = mayReplace(target, own, toRoot, clip, layer.drawsOnePicture());
+            if (replace)
+                p.setCompositionMode(QPainter::CompositionMode_Source);
             layer.drawContents(p, now);
+            if (replace)
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
     }
     if (layer.sublayers().empty())
@@ -179,17 +215,46 @@ void advance(Layer& root, double now)
         advance(*sub, now);
 }
 
-void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
+namespace {
+
+void draw(QPainter& painter, Layer& root, double now, const QRectF& clip, QRegion* fresh)
 {
     advance(root, now);
     const QTransform base = painter.worldTransform();
     const double opacity = painter.opacity();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const Target target{painter, base, base.inverted() * painter.deviceTransform()};
+    const Target target{painter, base, base.inverted() * painter.deviceTransform(), fresh,
+                        fresh ? fresh->boundingRect() : QRect()};
     drawTree(target, root, QTransform(), clip, float(opacity), now);
     painter.setWorldTransform(base);
     painter.setOpacity(opacity);
+}
+
+} // namespace
+
+void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
+{
+    draw(painter, root, now, clip, nullptr);
+}
+
+void repaint(QPainter& painter, Layer& root, double now, const QRectF& area)
+{
+    painter.save();
+    const QTransform base = painter.worldTransform();
+    QRect pixels = DevicePixels::bounds(painter);
+    if (!area.isNull())
+        pixels &= painter.deviceTransform().mapRect(area).toRect();
+    // Clipped and cleared in whole device pixels, so every pixel drawn is known to be clear.
+    DevicePixels::use(painter);
+    painter.setClipRect(pixels, Qt::IntersectClip);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(pixels, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setWorldTransform(base);
+    QRegion fresh(pixels);
+    draw(painter, root, now, area, &fresh);
+    painter.restore();
 }
 
 QImage snapshot(Layer& root, const QSizeF& size, double scale, double now)
@@ -200,7 +265,8 @@ QImage snapshot(Layer& root, const QSizeF& size, double scale, double now)
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.scale(scale, scale);
-    render(p, root, now);
+    QRegion fresh(image.rect());
+    draw(p, root, now, QRectF(), &fresh);
     p.end();
     return image;
 }

@@ -38,6 +38,7 @@ public:
 
     void drawContents(QPainter& painter, double now) override;
     QRectF contentsRect(double now) const override;
+    bool drawsOnePicture() const override { return false; }
 
 private:
     QPen pen() const;

@@ -81,6 +81,26 @@ QPen ShapeLayer::pen() const
     return p;
 }
 
+ShapeLayer::Look ShapeLayer::look(const QPainter& painter) const
+{
+    return Look{path,
+                fillColor,
+                strokeColor,
+                lineWidth,
+                lineCap,
+                lineJoin,
+                miterLimit,
+                lineDashPattern,
+                lineDashPhase,
+                shadowOpacity,
+                shadowRadius,
+                shadowOffset,
+                shadowColor,
+                shadowPath,
+                painter.deviceTransform(),
+                painter.opacity()};
+}
+
 void ShapeLayer::drawShadow(QPainter& painter)
 {
     const QTransform device = painter.deviceTransform();
@@ -98,14 +118,6 @@ void ShapeLayer::drawShadow(QPainter& painter)
             outline = outline.united(stroker.createStroke(path));
         }
     }
-    if (cache.device == device && cache.offset == shadowOffset && cache.radius == shadowRadius &&
-        cache.opacity == shadowOpacity && cache.color == shadowColor && cache.outline == outline) {
-        painter.save();
-        DevicePixels::use(painter);
-        painter.drawImage(cache.area.topLeft(), cache.image);
-        painter.restore();
-        return;
-    }
     const QRectF onDevice = (offset * device).mapRect(outline.boundingRect());
     if (onDevice.isEmpty())
         return;
@@ -121,24 +133,51 @@ void ShapeLayer::drawShadow(QPainter& painter)
         ip.fillPath(outline, c);
     }
     blur(img, sigma);
-    cache = ShadowCache{outline,       device,      shadowOffset, shadowRadius,
-                        shadowOpacity, shadowColor, area,         img};
     painter.save();
     DevicePixels::use(painter);
     painter.drawImage(area.topLeft(), img);
     painter.restore();
 }
 
-void ShapeLayer::drawContents(QPainter& painter, double /*now*/)
+void ShapeLayer::drawDirectly(QPainter& painter)
 {
-    if (path.isEmpty() && !shadowPath)
-        return;
     if (shadowOpacity > 0)
         drawShadow(painter);
     if (fillColor)
         painter.fillPath(path, *fillColor);
     if (strokeColor && lineWidth > 0)
         painter.strokePath(path, pen());
+}
+
+void ShapeLayer::drawContents(QPainter& painter, double now)
+{
+    if (path.isEmpty() && !shadowPath)
+        return;
+    Look current = look(painter);
+    if (!(current == last.look)) {
+        last = Picture{std::move(current), QRect(), QImage()};
+        drawDirectly(painter);
+        return;
+    }
+    if (last.image.isNull()) {
+        // Drawn the same way twice: from now on a picture of it is copied.
+        last.area = painter.deviceTransform().mapRect(contentsRect(now)).toAlignedRect();
+        if (last.area.isEmpty())
+            return;
+        last.image = QImage(last.area.size(), QImage::Format_ARGB32_Premultiplied);
+        last.image.fill(Qt::transparent);
+        QPainter ip(&last.image);
+        ip.setRenderHints(painter.renderHints());
+        ip.setTransform(painter.deviceTransform() *
+                        QTransform::fromTranslate(-last.area.x(), -last.area.y()));
+        ip.setOpacity(painter.opacity());
+        drawDirectly(ip);
+    }
+    painter.save();
+    DevicePixels::use(painter);
+    painter.setOpacity(1);
+    painter.drawImage(last.area.topLeft(), last.image);
+    painter.restore();
 }
 
 QRectF ShapeLayer::contentsRect(double /*now*/) const
@@ -149,7 +188,8 @@ QRectF ShapeLayer::contentsRect(double /*now*/) const
     QRectF r = path.boundingRect().adjusted(-grow, -grow, grow, grow);
     if (shadowOpacity > 0) {
         QRectF s = (shadowPath ? shadowPath->boundingRect() : r).translated(shadowOffset);
-        const double m = 1.5 * shadowRadius + 1;
+        // The blur reaches three deviations (half the radius each) and two pixels past the outline.
+        const double m = 1.5 * shadowRadius + 2;
         r = r.united(s.adjusted(-m, -m, m, m));
     }
     return r;

@@ -8,8 +8,10 @@
 #include "scene/layers/MediaTime.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -321,7 +323,13 @@ void SceneView::updateShape(double now)
 void SceneView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    LayerRenderer::repaint(p, *scene_->root(), clock(), QRectF(event->rect()));
+    // On X11 the backing store of a window with an alpha channel clears what is repainted
+    // before each paint: no need to clear it again.
+    const QPaintDevice* store = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    const bool cleared = QGuiApplication::platformName() == QLatin1String("xcb") && store &&
+                         store->devType() == QInternal::Image &&
+                         static_cast<const QImage*>(store)->hasAlphaChannel();
+    LayerRenderer::repaint(p, *scene_->root(), clock(), QRectF(event->rect()), cleared);
 }
 
 void SceneView::mousePressEvent(QMouseEvent* event)

@@ -238,7 +238,7 @@ void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
     draw(painter, root, now, clip, nullptr);
 }
 
-void repaint(QPainter& painter, Layer& root, double now, const QRectF& area)
+void repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bool alreadyClear)
 {
     painter.save();
     const QTransform base = painter.worldTransform();
@@ -248,9 +248,11 @@ void repaint(QPainter& painter, Layer& root, double now, const QRectF& area)
     // Clipped and cleared in whole device pixels, so every pixel drawn is known to be clear.
     DevicePixels::use(painter);
     painter.setClipRect(pixels, Qt::IntersectClip);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(pixels, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!alreadyClear) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(pixels, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     painter.setWorldTransform(base);
     QRegion fresh(pixels);
     draw(painter, root, now, area, &fresh);

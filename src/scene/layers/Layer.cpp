@@ -201,31 +201,33 @@ void Layer::drawContents(QPainter& painter, double /*now*/)
                                       std::abs(device.m21() * target.bottom())) +
                              std::max(std::abs(device.m12() * target.left()),
                                       std::abs(device.m12() * target.right()));
-        if (device.type() <= QTransform::TxScale ||
-            (device.type() <= QTransform::TxRotate && shear < 0.5)) {
+        if (device.m11() > 0 && device.m22() > 0 &&
+            (device.type() <= QTransform::TxScale ||
+             (device.type() <= QTransform::TxRotate && shear < 0.5))) {
             const QTransform axis(device.m11(), 0, 0, device.m22(), device.dx(), device.dy());
             const QRectF onDevice = axis.mapRect(target);
+            const QPoint at(int(std::lround(onDevice.x())), int(std::lround(onDevice.y())));
+            painter.save();
+            DevicePixels::use(painter);
             // Within a pixel of the picture's own size: a plain copy at the nearest pixel, the
-            // painter's fastest path.
+            // painter's fastest path. At another size, a copy of the picture resampled to that
+            // size once, while neither changes.
             if (std::abs(onDevice.width() - source.width()) < 1 &&
                 std::abs(onDevice.height() - source.height()) < 1) {
-                painter.save();
-                DevicePixels::use(painter);
-                painter.drawImage(
-                    QPoint(int(std::lround(onDevice.x())), int(std::lround(onDevice.y()))),
-                    contents, source);
-                painter.restore();
-                return;
+                painter.drawImage(at, contents, source);
+            } else {
+                const QSize size(std::max(1, int(std::lround(onDevice.width()))),
+                                 std::max(1, int(std::lround(onDevice.height()))));
+                if (resampledKey != contents.cacheKey() || resampledFrom != source ||
+                    resampled.size() != size) {
+                    resampled = contents.copy(source).scaled(size, Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation);
+                    resampledKey = contents.cacheKey();
+                    resampledFrom = source;
+                }
+                painter.drawImage(at, resampled);
             }
-        }
-        if (!smoothScaling && device.type() <= QTransform::TxScale &&
-            drawResampled(painter, target, source))
-            return;
-        if (!smoothScaling) {
-            const bool was = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(target, contents, QRectF(source));
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, was);
+            painter.restore();
             return;
         }
         painter.drawImage(target, contents, QRectF(source));
@@ -236,43 +238,6 @@ void Layer::drawContents(QPainter& painter, double /*now*/)
     const QRectF target(bounds.center().x() - size.width() / 2,
                         bounds.center().y() - size.height() / 2, size.width(), size.height());
     painter.drawImage(target, contents);
-}
-
-bool Layer::drawResampled(QPainter& painter, const QRectF& target, const QRect& source)
-{
-    if (contents.format() != QImage::Format_ARGB32_Premultiplied || source.isEmpty())
-        return false;
-    const QTransform device = painter.deviceTransform();
-    const QRectF onDevice = device.mapRect(target);
-    QRect area = onDevice.toAlignedRect();
-    if (painter.hasClipping())
-        area &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
-    area &= DevicePixels::bounds(painter);
-    if (area.isEmpty())
-        return true;
-    if (resampled.width() < area.width() || resampled.height() < area.height())
-        resampled =
-            QImage(area.width() + 32, area.height() + 32, QImage::Format_ARGB32_Premultiplied);
-    const double fx = source.width() / onDevice.width();
-    const double fy = source.height() / onDevice.height();
-    columns.resize(size_t(area.width()));
-    for (int x = 0; x < area.width(); ++x) {
-        const int c = int(std::floor((area.x() + x + 0.5 - onDevice.x()) * fx));
-        columns[size_t(x)] = source.x() + std::clamp(c, 0, source.width() - 1);
-    }
-    for (int y = 0; y < area.height(); ++y) {
-        const int r = std::clamp(int(std::floor((area.y() + y + 0.5 - onDevice.y()) * fy)), 0,
-                                 source.height() - 1);
-        const auto* from = reinterpret_cast<const QRgb*>(contents.constScanLine(source.y() + r));
-        auto* to = reinterpret_cast<QRgb*>(resampled.scanLine(y));
-        for (int x = 0; x < area.width(); ++x)
-            to[x] = from[columns[size_t(x)]];
-    }
-    painter.save();
-    DevicePixels::use(painter);
-    painter.drawImage(area.topLeft(), resampled, QRect(QPoint(0, 0), area.size()));
-    painter.restore();
-    return true;
 }
 
 QRectF Layer::contentsRect(double /*now*/) const

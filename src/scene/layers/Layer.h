@@ -44,9 +44,6 @@ public:
     // Stores the image in the format the painter draws fastest (premultiplied ARGB32).
     void setContents(const QImage& image);
     Gravity contentsGravity = Gravity::resize;
-    // Filtering when the contents are drawn at another size: smooth (linear) or nearest, which
-    // is much cheaper and looks the same on soft gradients drawn near their own size.
-    bool smoothScaling = true;
     // While the layer is turned, its contents and sublayers are first drawn upright into one
     // picture that is then turned as a whole: one filtered pass instead of one per sublayer.
     // The layer's own opacity then applies to the group.
@@ -95,12 +92,11 @@ private:
     QRect opaqueArea() const;
 
     Layer* superlayer_ = nullptr;
-    // Nearest-neighbour resampling of the contents to the size they are drawn at, so the
-    // picture is then copied pixel for pixel (the painter's own scaled drawing is several times
-    // slower).
-    bool drawResampled(QPainter& painter, const QRectF& target, const QRect& source);
+    // The contents resampled to the size they were last drawn at upright, then copied pixel for
+    // pixel (the painter's own scaled drawing is several times slower).
     QImage resampled;
-    std::vector<int> columns;
+    qint64 resampledKey = 0;
+    QRect resampledFrom;
 
     mutable qint64 opaqueKey = 0;
     mutable QRect opaque;

@@ -44,6 +44,8 @@ struct Lamp {
                                       scale);
         p->soundOn = false;
         p->setAutoHide(false);
+        // Each lamp flickers in a phase of its own: a steady flame makes them comparable.
+        p->setFlicker(0.0);
         if (p->sprites()) {
             // The frames about the centre are all a lamp hanging straight needs.
             QElapsedTimer wait;
@@ -271,15 +273,18 @@ TEST_P(PixelRatios, EveryDrawingPathLooksAsAtRatioOne)
             // A lit lamp at rest repaints only what flickers; the picture is then the full
             // repaint of that moment.
             if (!pose.swinging && kind == PendantLook::Kind::gourdlet) {
+                // What flickered when the picture was drawn, and what flickers now.
+                const QRectF before = LayerRenderer::liveRect(lamp.root(), now);
+                lamp.p->setFlicker(0.6);
                 const double later = now + 0.4;
-                const QRectF live = LayerRenderer::liveRect(lamp.root(), now)
-                                        .united(LayerRenderer::liveRect(lamp.root(), later));
+                const QRectF live = before.united(LayerRenderer::liveRect(lamp.root(), later));
                 ASSERT_FALSE(live.isEmpty());
                 QImage flickered = full;
                 repaint(flickered, lamp.root(), later, live);
                 QImage whole = device(ratio);
                 repaint(whole, lamp.root(), later);
                 EXPECT_LE(largestDifference(flickered, whole), 1) << "flicker repaint";
+                lamp.p->setFlicker(0.0);
             }
         }
     }

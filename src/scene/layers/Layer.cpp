@@ -206,27 +206,38 @@ void Layer::drawContents(QPainter& painter, double /*now*/)
              (device.type() <= QTransform::TxRotate && shear < 0.5))) {
             const QTransform axis(device.m11(), 0, 0, device.m22(), device.dx(), device.dy());
             const QRectF onDevice = axis.mapRect(target);
-            const QPoint at(int(std::lround(onDevice.x())), int(std::lround(onDevice.y())));
-            painter.save();
-            DevicePixels::use(painter);
             // Within a pixel of the picture's own size: a plain copy at the nearest pixel, the
-            // painter's fastest path. At another size, a copy of the picture resampled to that
-            // size once, while neither changes.
+            // painter's fastest path.
             if (std::abs(onDevice.width() - source.width()) < 1 &&
                 std::abs(onDevice.height() - source.height()) < 1) {
-                painter.drawImage(at, contents, source);
-            } else {
-                const QSize size(std::max(1, int(std::lround(onDevice.width()))),
-                                 std::max(1, int(std::lround(onDevice.height()))));
-                if (resampledKey != contents.cacheKey() || resampledFrom != source ||
-                    resampled.size() != size) {
-                    resampled = contents.copy(source).scaled(size, Qt::IgnoreAspectRatio,
-                                                             Qt::SmoothTransformation);
-                    resampledKey = contents.cacheKey();
-                    resampledFrom = source;
-                }
-                painter.drawImage(at, resampled);
+                painter.save();
+                DevicePixels::use(painter);
+                painter.drawImage(
+                    QPoint(int(std::lround(onDevice.x())), int(std::lround(onDevice.y()))),
+                    contents, source);
+                painter.restore();
+                return;
             }
+            // At another size: drawn once into a picture of whole device pixels, where it falls
+            // within them, and copied while neither the contents nor that place change.
+            const QPoint at(int(std::floor(onDevice.x())), int(std::floor(onDevice.y())));
+            const QRectF within = onDevice.translated(-at);
+            if (resampledKey != contents.cacheKey() || resampledFrom != source ||
+                resampledWithin != within || resampledHints != painter.renderHints()) {
+                resampled = QImage(int(std::ceil(within.right())), int(std::ceil(within.bottom())),
+                                   QImage::Format_ARGB32_Premultiplied);
+                resampled.fill(Qt::transparent);
+                QPainter into(&resampled);
+                into.setRenderHints(painter.renderHints());
+                into.drawImage(within, contents, QRectF(source));
+                resampledKey = contents.cacheKey();
+                resampledFrom = source;
+                resampledWithin = within;
+                resampledHints = painter.renderHints();
+            }
+            painter.save();
+            DevicePixels::use(painter);
+            painter.drawImage(at, resampled);
             painter.restore();
             return;
         }

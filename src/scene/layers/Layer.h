@@ -7,6 +7,7 @@
 #include "scene/layers/KeyframeAnimation.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
@@ -15,8 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class QPainter;
 
 class Layer {
 public:
@@ -92,11 +91,14 @@ private:
     QRect opaqueArea() const;
 
     Layer* superlayer_ = nullptr;
-    // The contents resampled to the size they were last drawn at upright, then copied pixel for
-    // pixel (the painter's own scaled drawing is several times slower).
+    // The contents as last drawn upright at another size, in whole device pixels, copied pixel
+    // for pixel while they are drawn there again (the painter's own scaled drawing is several
+    // times slower).
     QImage resampled;
     qint64 resampledKey = 0;
     QRect resampledFrom;
+    QRectF resampledWithin;
+    QPainter::RenderHints resampledHints;
 
     mutable qint64 opaqueKey = 0;
     mutable QRect opaque;

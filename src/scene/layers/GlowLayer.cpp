@@ -169,24 +169,43 @@ void GlowLayer::drawContents(QPainter& painter, double /*now*/)
             out[i] = level(gain * alphas.back() + 0.5);
     }
 
-    if (buffer.width() < area.width() || buffer.height() < area.height())
-        buffer =
-            QImage(std::max(buffer.width(), area.width()), std::max(buffer.height(), area.height()),
-                   QImage::Format_ARGB32_Premultiplied);
+    // Rows are made in two strips, the one going down from the centre and the one going up,
+    // each put on the device when full: small enough to stay in the cache until then.
+    const int width = area.width();
+    const int stripRows = std::clamp(65536 / width, 16, 256);
+    for (QImage* strip : {&below, &above})
+        if (strip->width() < width || strip->height() < stripRows)
+            *strip = QImage(width, stripRows, QImage::Format_ARGB32_Premultiplied);
+    painter.save();
+    DevicePixels::use(painter);
+    painter.setOpacity(1);
+    int belowTop = 0, belowRows = 0, aboveBottom = 0, aboveRows = 0;
+    auto putBelow = [&] {
+        if (belowRows)
+            painter.drawImage(QPoint(area.left(), belowTop), below, QRect(0, 0, width, belowRows));
+        belowRows = 0;
+    };
+    auto putAbove = [&] {
+        if (aboveRows)
+            painter.drawImage(QPoint(area.left(), aboveBottom - aboveRows + 1), above,
+                              QRect(0, stripRows - aboveRows, width, aboveRows));
+        aboveRows = 0;
+    };
+
     // One row across the whole glow, pixel cx - r first: its right half is computed and
     // mirrored to its left, then the row is copied to the rows above and below the centre.
     row.assign(size_t(2 * r), 0u);
     QRgb* const middle = row.data() + r;
     const QRgb* const lut = levels.data();
     const int from = area.left() - (cx - r);
-    const auto bytes = size_t(area.width()) * sizeof(QRgb);
+    const auto bytes = size_t(width) * sizeof(QRgb);
     int reached = r;
     for (int j = 0; j < r; ++j) {
-        const int below = cy + j;
-        const int above = cy - 1 - j;
-        const bool belowIn = below >= area.top() && below <= area.bottom();
-        const bool aboveIn = above >= area.top() && above <= area.bottom();
-        if (!belowIn && !aboveIn)
+        const int down = cy + j;
+        const int up = cy - 1 - j;
+        const bool downIn = down >= area.top() && down <= area.bottom();
+        const bool upIn = up >= area.top() && up <= area.bottom();
+        if (!downIn && !upIn)
             continue;
         // The pixels i of the half row with (2i + 1)^2 < kMax - kj.
         const std::int64_t kj = std::int64_t(2 * j + 1) * (2 * j + 1);
@@ -211,14 +230,22 @@ void GlowLayer::drawContents(QPainter& painter, double /*now*/)
             std::fill(middle - reached, middle - n, 0u);
         }
         reached = n;
-        if (belowIn)
-            std::memcpy(buffer.scanLine(below - area.top()), row.data() + from, bytes);
-        if (aboveIn)
-            std::memcpy(buffer.scanLine(above - area.top()), row.data() + from, bytes);
+        if (downIn) {
+            if (!belowRows)
+                belowTop = down;
+            std::memcpy(below.scanLine(belowRows), row.data() + from, bytes);
+            if (++belowRows == stripRows)
+                putBelow();
+        }
+        if (upIn) {
+            if (!aboveRows)
+                aboveBottom = up;
+            std::memcpy(above.scanLine(stripRows - 1 - aboveRows), row.data() + from, bytes);
+            if (++aboveRows == stripRows)
+                putAbove();
+        }
     }
-    painter.save();
-    DevicePixels::use(painter);
-    painter.setOpacity(1);
-    painter.drawImage(area.topLeft(), buffer, QRect(QPoint(0, 0), area.size()));
+    putBelow();
+    putAbove();
     painter.restore();
 }

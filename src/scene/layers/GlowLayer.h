@@ -38,8 +38,9 @@ private:
     QRgb colour = 0;
     std::vector<double> at;
     std::vector<double> alphas;
-    // Reused from drawing to drawing.
-    QImage buffer;
+    // Reused from drawing to drawing: strips of rows below and above the centre.
+    QImage below;
+    QImage above;
     // The premultiplied colour of each level of squared distance, for the drawing at hand.
     std::vector<QRgb> levels;
     std::vector<QRgb> row;

@@ -23,21 +23,22 @@ struct Target {
     QRect area;
 };
 
-// Where a drawing of `local` (layer coordinates) may touch the device, inside `clip` (root
-// coordinates, null for none), and whether it may replace what is there.
-bool mayReplace(const Target& target, const QRectF& local, const QTransform& toRoot,
-                const QRectF& clip, bool onePicture)
+// The device pixels a drawing over `onDevice` may touch in this repaint, inside `clip` (root
+// coordinates, null for none).
+QRect touched(const Target& target, const QRectF& onDevice, const QRectF& clip)
 {
-    if (!target.fresh)
-        return false;
-    const QTransform toPixels = target.base * target.pixels;
-    QRect touched = (toRoot * toPixels).mapRect(local).toAlignedRect().adjusted(-1, -1, 1, 1);
-    touched &= target.area;
+    QRect pixels = onDevice.toAlignedRect().adjusted(-1, -1, 1, 1) & target.area;
     if (!clip.isNull())
-        touched &= toPixels.mapRect(clip).toAlignedRect();
-    const bool replace = onePicture && (QRegion(touched) - *target.fresh).isEmpty();
-    *target.fresh -= touched;
-    return replace;
+        pixels &= (target.base * target.pixels).mapRect(clip).toAlignedRect();
+    return pixels;
+}
+
+// Marks the pixels drawn; whether they were all still clear until now.
+bool stillClear(const Target& target, const QRect& pixels)
+{
+    const bool clear = (QRegion(pixels) - *target.fresh).isEmpty();
+    *target.fresh -= pixels;
+    return clear;
 }
 
 void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot,
@@ -124,7 +125,7 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
         if (area.isEmpty() || (!clip.isNull() && !area.intersects(clip)))
             return;
         if (target.fresh)
-            mayReplace(target, toRoot.inverted().mapRect(area), toRoot, clip, false);
+            stillClear(target, touched(target, (base * target.pixels).mapRect(area), clip));
         if (drawRasterized(target, layer, toRoot, op, now))
             return;
     }
@@ -134,7 +135,11 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
         if (clip.isNull() || onRoot.intersects(clip)) {
             p.setWorldTransform(toRoot * base);
             p.setOpacity(std::min(op, 1.0f));
-            const bool replace = mayReplace(target, own, toRoot, clip, layer.drawsOnePicture());
+            const bool clear =
+                target.fresh &&
+                stillClear(target,
+                           touched(target, (toRoot * base * target.pixels).mapRect(own), clip));
+            const bool replace = clear && layer.drawsOnePicture();
             if (replace)
                 p.setCompositionMode(QPainter::CompositionMode_Source);
             layer.drawContents(p, now);

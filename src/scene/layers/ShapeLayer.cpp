@@ -12,51 +12,53 @@
 
 namespace {
 
-// One box-blur pass of radius r along rows (horizontal) or columns, on premultiplied pixels.
-void boxPass(QImage& img, int r, bool horizontal)
+// One box-blur pass of radius r along rows (horizontal) or columns, on premultiplied pixels;
+// only the alpha channel when `colours` is false (a black shadow has nothing else).
+void boxPass(QImage& img, int r, bool horizontal, bool colours)
 {
     const int w = img.width();
     const int h = img.height();
     const int lines = horizontal ? h : w;
     const int n = horizontal ? w : h;
     const qsizetype stride = img.bytesPerLine() / 4;
+    const qsizetype step = horizontal ? 1 : stride;
     auto* base = reinterpret_cast<uint32_t*>(img.bits());
-    std::vector<uint32_t> line(static_cast<size_t>(n));
     const int window = 2 * r + 1;
+    // (s + window / 2) / window as a multiplication, exact for every sum of a window.
+    const uint64_t inverse = (uint64_t(1) << 32) / uint64_t(window) + 1;
+    const int first = colours ? 0 : 3;
+    // The line with r clear pixels on either side.
+    std::vector<uint32_t> line(size_t(n + 2 * r + 1), 0u);
     for (int l = 0; l < lines; ++l) {
         uint32_t* px = horizontal ? base + l * stride : base + l;
-        const qsizetype step = horizontal ? 1 : stride;
         for (int i = 0; i < n; ++i)
-            line[size_t(i)] = px[i * step];
+            line[size_t(r + i)] = px[i * step];
         int sum[4] = {0, 0, 0, 0};
-        auto at = [&](int i) -> uint32_t { return (i < 0 || i >= n) ? 0u : line[size_t(i)]; };
-        for (int i = -r; i <= r; ++i) {
-            const uint32_t v = at(i);
-            for (int c = 0; c < 4; ++c)
-                sum[c] += int((v >> (8 * c)) & 0xff);
-        }
+        for (int i = 0; i < window; ++i)
+            for (int c = first; c < 4; ++c)
+                sum[c] += int((line[size_t(i)] >> (8 * c)) & 0xff);
         for (int i = 0; i < n; ++i) {
             uint32_t out = 0;
-            for (int c = 0; c < 4; ++c)
-                out |= uint32_t((sum[c] + window / 2) / window) << (8 * c);
+            for (int c = first; c < 4; ++c)
+                out |= uint32_t((uint64_t(sum[c] + window / 2) * inverse) >> 32) << (8 * c);
             px[i * step] = out;
-            const uint32_t add = at(i + r + 1);
-            const uint32_t sub = at(i - r);
-            for (int c = 0; c < 4; ++c)
+            const uint32_t add = line[size_t(i + window)];
+            const uint32_t sub = line[size_t(i)];
+            for (int c = first; c < 4; ++c)
                 sum[c] += int((add >> (8 * c)) & 0xff) - int((sub >> (8 * c)) & 0xff);
         }
     }
 }
 
 // Three box passes each way approximate a Gaussian of the given deviation in pixels.
-void blur(QImage& img, double sigma)
+void blur(QImage& img, double sigma, bool colours)
 {
     const int r = int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0 - 0.5));
     if (r < 1)
         return;
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(img, r, true);
-        boxPass(img, r, false);
+        boxPass(img, r, true, colours);
+        boxPass(img, r, false, colours);
     }
 }
 
@@ -132,7 +134,7 @@ void ShapeLayer::drawShadow(QPainter& painter)
         c.setAlphaF(std::clamp(float(c.alphaF()) * shadowOpacity, 0.0f, 1.0f));
         ip.fillPath(outline, c);
     }
-    blur(img, sigma);
+    blur(img, sigma, (shadowColor.rgb() & 0xffffff) != 0);
     painter.save();
     DevicePixels::use(painter);
     painter.drawImage(area.topLeft(), img);

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace DevicePixels {
@@ -32,6 +33,35 @@ inline QRect bounds(const QPainter& painter)
     // Windows measure themselves in points; images and pixmaps in their pixels.
     const double f = d->devType() == QInternal::Widget ? d->devicePixelRatio() : 1;
     return QRect(0, 0, int(std::ceil(d->width() * f)), int(std::ceil(d->height() * f)));
+}
+
+// Runs `draw` once for each band of `rows` device pixel rows across `area` (device pixels), the
+// painter clipped to the band. The painter hands a blend of many spans (one or more per row) to
+// its thread pool and waits for it, which costs more than the blend itself for the lamps' small
+// pictures; in bands of fewer than 96 spans it blends them on the calling thread, with the same
+// pixels.
+template <typename Draw>
+void inBands(QPainter& painter, const QRect& area, int rows, Draw draw)
+{
+    if (area.height() <= rows) {
+        draw();
+        return;
+    }
+    const QTransform world = painter.worldTransform();
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    for (int top = area.top(); top <= area.bottom(); top += rows) {
+        painter.save();
+        use(painter);
+        painter.setClipRect(
+            QRect(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top)),
+            Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        draw();
+        painter.restore();
+    }
 }
 
 } // namespace DevicePixels

@@ -103,7 +103,9 @@ bool drawRasterized(const Target& target, Layer& layer, const QTransform& toRoot
     // The buffer's clear margin gives the turned edge its softness: no antialiasing needed,
     // which would cost twice the filtering.
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.drawImage(QPointF(0, 0), buffer, QRectF(QPoint(0, 0), pixels.size()));
+    const QRectF picture(QPoint(0, 0), pixels.size());
+    const QRect onDevice = (p.deviceTransform().mapRect(picture)).toAlignedRect();
+    DevicePixels::inBands(p, onDevice, 64, [&] { p.drawImage(QPointF(0, 0), buffer, picture); });
     p.setRenderHint(QPainter::Antialiasing, true);
     return true;
 }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// An antialiased outline makes up to about five spans a row.
+constexpr int antialiasedRows = 16;
+
 // One box-blur pass of radius r along rows (horizontal) or columns, on premultiplied pixels;
 // only the alpha channel when `colours` is false (a black shadow has nothing else).
 void boxPass(QImage& img, int r, bool horizontal, bool colours)
@@ -132,7 +135,7 @@ void ShapeLayer::drawShadow(QPainter& painter)
         ip.setTransform(offset * device * QTransform::fromTranslate(-area.x(), -area.y()));
         QColor c = shadowColor;
         c.setAlphaF(std::clamp(float(c.alphaF()) * shadowOpacity, 0.0f, 1.0f));
-        ip.fillPath(outline, c);
+        DevicePixels::inBands(ip, img.rect(), antialiasedRows, [&] { ip.fillPath(outline, c); });
     }
     blur(img, sigma, (shadowColor.rgb() & 0xffffff) != 0);
     painter.save();
@@ -145,10 +148,15 @@ void ShapeLayer::drawDirectly(QPainter& painter)
 {
     if (shadowOpacity > 0)
         drawShadow(painter);
-    if (fillColor)
-        painter.fillPath(path, *fillColor);
-    if (strokeColor && lineWidth > 0)
-        painter.strokePath(path, pen());
+    if (!fillColor && !(strokeColor && lineWidth > 0))
+        return;
+    const QRect onDevice = painter.deviceTransform().mapRect(contentsRect(0)).toAlignedRect();
+    DevicePixels::inBands(painter, onDevice, antialiasedRows, [&] {
+        if (fillColor)
+            painter.fillPath(path, *fillColor);
+        if (strokeColor && lineWidth > 0)
+            painter.strokePath(path, pen());
+    });
 }
 
 void ShapeLayer::drawContents(QPainter& painter, double now)

@@ -35,22 +35,6 @@ void GlowLayer::setGradient(const Gradient& gradient)
     colour = oneColour ? gradient.stops.first().second.rgb() : 0;
 }
 
-double GlowLayer::alphaAt(double t) const
-{
-    if (at.empty())
-        return 0;
-    if (t <= at.front())
-        return alphas.front();
-    for (size_t i = 1; i < at.size(); ++i) {
-        if (t <= at[i]) {
-            const double span = at[i] - at[i - 1];
-            const double f = span > 0 ? (t - at[i - 1]) / span : 1;
-            return alphas[i - 1] + (alphas[i] - alphas[i - 1]) * f;
-        }
-    }
-    return alphas.back();
-}
-
 double GlowLayer::visibleRadius(double opacity) const
 {
     if (at.empty() || !(opacity > 0))

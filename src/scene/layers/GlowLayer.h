@@ -28,12 +28,11 @@ public:
 private:
     // The largest fraction of the radius at which the glow shows at full opacity.
     double visibleRadius(double opacity) const;
-    // The alpha at a fraction t of the radius, 0...1, at full opacity.
-    double alphaAt(double t) const;
     void drawWithPainter(QPainter& painter) const;
 
     Gradient gradient_;
-    // The one colour of the gradient (premultiplied by nothing) and its alphas, when it has one.
+    // The one colour of the gradient (straight, not premultiplied), and where its stops lie and
+    // their alphas.
     bool oneColour = false;
     QRgb colour = 0;
     std::vector<double> at;

@@ -45,7 +45,8 @@ struct Lamp {
         p = std::make_unique<Pendant>(world, lookOf(kind), view, view.width() / 2, 12, lit, false,
                                       false, 2.0);
         p->soundOn = false;
-        p->offline = true; // never rests: every step simulates
+        p->offline = true;     // never rests: every step simulates
+        p->setAutoHide(false); // hangs down however long it runs
         QElapsedTimer wait;
         wait.start();
         while (!p->spritesReady() && wait.elapsed() < 120000)
@@ -64,28 +65,56 @@ struct Lamp {
         for (double t = 0; t < seconds; t += 1.0 / 60)
             frame();
     }
-    // Keeps the lamp swinging with a sideways push every second.
-    void swing()
+};
+
+// The same two seconds of swinging, again and again: the lamp is pushed sideways and twisted
+// once, and every two seconds its cord is put back as it was just after the push, so every
+// run paints the same poses.
+class Swinging {
+public:
+    explicit Swinging(Lamp& lamp)
+        : lamp(lamp)
     {
-        p->physics().twistV += 0.3;
-        p->setHidden(true);
-        p->setHidden(false);
+        CordPhysics& c = lamp.p->physics();
+        for (CordPhysics::Pt& pt : c.pts)
+            pt.q.x = pt.p.x - 1.2 * (pt.p.y - c.topY) / 120;
+        c.twistV = 0.6;
+        lamp.frame();
+        start = c.pts;
+        twist = c.twist;
+        twistV = c.twistV;
     }
+    void frame()
+    {
+        if (++frames % 120 == 0) {
+            CordPhysics& c = lamp.p->physics();
+            c.pts = start;
+            c.twist = twist;
+            c.twistV = twistV;
+        }
+        lamp.frame();
+    }
+
+private:
+    Lamp& lamp;
+    std::vector<CordPhysics::Pt> start;
+    double twist = 0;
+    double twistV = 0;
+    long frames = 0;
 };
 
 void stepOf(benchmark::State& state, PendantLook::Kind kind)
 {
     Lamp lamp(kind);
-    lamp.swing();
+    Swinging swinging(lamp);
     long frames = 0;
     long stepAllocs = 0;
     long drawAllocs = 0;
     for (auto _ : state) {
         const long before = allocations.load();
-        lamp.frame();
+        swinging.frame();
         stepAllocs += allocations.load() - before;
-        if (++frames % 60 == 0)
-            lamp.swing();
+        ++frames;
     }
     const long before = allocations.load();
     for (int i = 0; i < 100; ++i)
@@ -114,27 +143,20 @@ void repaint(QImage& target, Layer& root, const QRectF& area, double now)
 {
     QPainter p(&target);
     p.scale(2, 2);
-    p.setClipRect(area);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(area, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    LayerRenderer::render(p, root, now, area);
+    LayerRenderer::repaint(p, root, now, area);
 }
 
 void BM_FullRepaintGourdlet(benchmark::State& state)
 {
     Lamp lamp(PendantLook::Kind::gourdlet);
-    lamp.swing();
+    Swinging swinging(lamp);
     QImage target(int(view.width() * 2), int(view.height() * 2),
                   QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
-    long frames = 0;
     QRectF last;
     for (auto _ : state) {
         state.PauseTiming();
-        lamp.frame();
-        if (++frames % 60 == 0)
-            lamp.swing();
+        swinging.frame();
         state.ResumeTiming();
         const QRectF painted = LayerRenderer::paintedRect(*lamp.p->root(), lamp.now);
         const QRectF dirty = last.isNull() ? painted : painted.united(last);
@@ -162,7 +184,7 @@ void BM_FlickerRepaintGourdlet(benchmark::State& state)
     target.fill(Qt::transparent);
     double t = lamp.now;
     for (auto _ : state) {
-        t += 1.0 / 15;
+        t += 1.0 / 30;
         const QRectF live = LayerRenderer::liveRect(*lamp.p->root(), t);
         repaint(target, *lamp.p->root(), live, t);
     }

@@ -1,10 +1,12 @@
 // What idle lamps cost: hangs the three lamps in their windows, waits until every lamp rests
 // and every view sleeps with the pointer far away, then measures the process's CPU time,
 // voluntary and involuntary context switches (the wake-ups) and the frames stepped.
-//   dev_IdleCost [tucked|tucked-lit|shown] [SECONDS]     (run under scripts/with-desktop)
+//   dev_IdleCost [tucked|tucked-lit|shown|gourdlet|gourdlet-lit] [SECONDS]
+// (run under scripts/with-desktop; QT_SCALE_FACTOR=2 for a HiDPI screen)
 // "tucked": every lamp tucked away, dark; "tucked-lit": tucked, lit (the ember flickers);
 // "shown": every lamp hanging down, dark, auto-hide off, the pointer outside its attention
-// zone.
+// zone; "gourdlet" and "gourdlet-lit": only the default Gourdlet, in the shell's window for it,
+// hanging down dark or lit (its glow flickers), auto-hide off.
 #include "scene/DesktopSurroundings.h"
 #include "scene/OverlayController.h"
 #include "scene/Pendant.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -102,10 +105,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString phase = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tucked");
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 30;
-    const bool tucked = phase != QLatin1String("shown");
-    const bool lit = phase == QLatin1String("tucked-lit");
+    const bool onlyGourdlet = phase.startsWith(QLatin1String("gourdlet"));
+    const bool tucked = phase.startsWith(QLatin1String("tucked"));
+    const bool lit = phase.endsWith(QLatin1String("-lit"));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
-    QCursor::setPos(200, 800);
+    QCursor::setPos(screen.left() + screen.width() / 10, screen.bottom() - screen.height() / 4);
     SystemUI::updateBar();
     SystemUI::setActive(!tucked);
     PointerWatch::setPrecise(!tucked);
@@ -113,17 +118,21 @@ int main(int argc, char** argv)
     std::vector<Lamp> lamps;
     const PendantLook::Kind kinds[] = {PendantLook::Kind::gourdlet, PendantLook::Kind::bulb,
                                        PendantLook::Kind::handle};
-    double right = 1900;
+    double right = screen.right() - 20;
     for (PendantLook::Kind kind : kinds) {
+        if (onlyGourdlet && kind != PendantLook::Kind::gourdlet)
+            continue;
         PendantLook look;
         look.kind = kind;
         if (kind == PendantLook::Kind::gourdlet)
             look.gourdlet = PendantLook::Gourdlet();
-        const QRectF frame(right - 240, -12, 240, 420);
+        // The shell's window for the default Gourdlet is 812 x 418 points.
+        const QSizeF size = onlyGourdlet ? QSizeF(812, 418) : QSizeF(240, 420);
+        const QRectF frame(right - size.width(), -12, size.width(), size.height());
         right -= 200;
         Lamp lamp;
         lamp.pendant = std::make_shared<Pendant>(DesktopSurroundings::shared(), look, frame.size(),
-                                                 120, 12, lit, false, tucked);
+                                                 size.width() / 2, 12, lit, false, tucked);
         lamp.pendant->windowOrigin = Vec2(frame.x(), frame.y());
         lamp.pendant->soundOn = false;
         lamp.pendant->setAutoHide(false);

@@ -20,14 +20,6 @@ namespace {
 
 constexpr double canopyH = FixtureArt::canopyH;
 
-// A soft glow image resampled once to the lamp's pixel scale, so each frame draws it near its
-// own size without filtering.
-QImage atScale(const QImage& image, double width, double height, double s)
-{
-    return image.scaled(int(std::lround(width * s)), int(std::lround(height * s)),
-                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 QTransform rotation(double a)
 {
     return QTransform().rotateRadians(a);
@@ -54,8 +46,7 @@ PendantLayers::PendantLayers(const PendantLook& look, QSizeF viewSize, double an
     // By kind.
     switch (look.kind) {
     case PendantLook::Kind::bulb: {
-        halo->setContents(atScale(FixtureArt::bulbHalo(), 300 * k, 300 * k, s));
-        halo->smoothScaling = false;
+        halo->setGradient(FixtureArt::bulbHaloGradient());
         halo->bounds = QRectF(0, 0, 300 * k, 300 * k);
         const QRectF frame(0, 0, BulbGeo::W * k, BulbGeo::H * k);
         auto make = [&](const QImage& img) {
@@ -83,9 +74,7 @@ PendantLayers::PendantLayers(const PendantLook& look, QSizeF viewSize, double an
     case PendantLook::Kind::gourdlet: {
         const PendantLook::Gourdlet g = look.gourdlet.value_or(PendantLook::Gourdlet());
         const GourdletLayout& layout = sprites->layout;
-        halo->setContents(
-            atScale(GourdletRenderer::halo(g.size, g.theme), 4.2 * g.size, 4.2 * g.size, s));
-        halo->smoothScaling = false;
+        halo->setGradient(GourdletRenderer::haloGradient(g.theme));
         halo->bounds = QRectF(0, 0, 4.2 * g.size, 4.2 * g.size);
         const QRectF frame(0, 0, layout.w, layout.h);
         hotIgnite->setFrame(frame);
@@ -319,7 +308,7 @@ void PendantLayers::setFlicker(bool hot, bool emberOn, const FlickerTrack& flick
         anim.repeatForever = true;
         anim.beginTime = flickerEpoch;
         anim.removedOnCompletion = false;
-        anim.preferredFps = 15;
+        anim.preferredFps = 30;
         const std::vector<double>& v = flicker.values();
         anim.values.reserve(v.size());
         for (double x : v)
@@ -374,9 +363,11 @@ void PendantLayers::showPilot(bool lit)
 void PendantLayers::puffSmoke()
 {
     smoke->birthRate = 1;
+    const int puff = ++puffs;
     std::weak_ptr<int> alive = life;
-    QTimer::singleShot(350, QCoreApplication::instance(), [this, alive] {
-        if (alive.lock())
+    QTimer::singleShot(350, QCoreApplication::instance(), [this, alive, puff] {
+        // A later puff runs on to its own end.
+        if (alive.lock() && puff == puffs)
             smoke->birthRate = 0;
     });
 }

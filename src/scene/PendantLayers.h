@@ -8,6 +8,7 @@
 #include "art/Vec2.h"
 #include "scene/PendantLook.h"
 #include "scene/layers/EmitterLayer.h"
+#include "scene/layers/GlowLayer.h"
 #include "scene/layers/Layer.h"
 #include "scene/layers/ShapeLayer.h"
 
@@ -52,7 +53,7 @@ public:
     bool takeChanged();
 
     // Back to front inside the clip container.
-    Layer::Ptr halo = Layer::make();
+    GlowLayer::Ptr halo = GlowLayer::make();
     Layer::Ptr canopy = Layer::make();
     Layer::Ptr ember = Layer::make();
     Layer::Ptr body = Layer::make();
@@ -93,6 +94,8 @@ private:
     std::pair<int, int> shownPair{-1, -1};
     std::vector<Vec2> cordPoints;
     bool changed = true;
+    // Puffs of smoke so far; each ends 0.35 s after it began unless a later one began since.
+    int puffs = 0;
     // Held weakly by delayed work (the end of a smoke puff).
     std::shared_ptr<int> life = std::make_shared<int>(0);
 };

@@ -8,8 +8,10 @@
 #include "scene/layers/MediaTime.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -341,10 +343,13 @@ void SceneView::updateInputRegion()
 void SceneView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(event->rect(), Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    LayerRenderer::render(p, *scene_->root(), clock(), QRectF(event->rect()));
+    // On X11 the backing store of a window with an alpha channel clears what is repainted
+    // before each paint: no need to clear it again.
+    const QPaintDevice* store = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    const bool cleared = QGuiApplication::platformName() == QLatin1String("xcb") && store &&
+                         store->devType() == QInternal::Image &&
+                         static_cast<const QImage*>(store)->hasAlphaChannel();
+    LayerRenderer::repaint(p, *scene_->root(), clock(), QRectF(event->rect()), cleared);
 }
 
 void SceneView::mousePressEvent(QMouseEvent* event)

@@ -302,6 +302,36 @@ TEST(Switching, BlowingOutMakesOnePuffOnlyWhileShown)
     rig.lamp->teardown();
 }
 
+TEST(Switching, EachPuffOfSmokeEndsOnItsOwnTimer)
+{
+    // Blown out, lit again and blown out 0.3 s later: the end of the first puff does not cut
+    // the second short.
+    Rig rig(lookOf(PendantLook::Kind::gourdlet), true);
+    Pendant& p = *rig.lamp;
+    QElapsedTimer clock;
+    auto runUntil = [&](qint64 ms) {
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    clock.start();
+    p.setLit(false, false);
+    runUntil(300);
+    p.setLit(true, false);
+    p.setLit(false, false);
+    const qint64 second = clock.elapsed();
+    // Past the end of the first puff, due 350 ms after it began.
+    runUntil(second + 150);
+    const qint64 checked = clock.elapsed() - second;
+    if (checked >= 340)
+        GTEST_SKIP() << "the event loop ran too late to tell the two puffs apart";
+    EXPECT_EQ(p.layers().smoke->birthRate, 1.0f) << checked << " ms into the second puff";
+    while (p.layers().smoke->birthRate > 0 && clock.elapsed() - second < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(p.layers().smoke->birthRate, 0.0f);
+    EXPECT_GE(clock.elapsed() - second, 350);
+    p.teardown();
+}
+
 TEST(Flicker, TrackHas721ValuesAndLoopsSeamlessly)
 {
     Rig rig(lookOf(PendantLook::Kind::gourdlet), true);
@@ -328,6 +358,7 @@ TEST(Flicker, StrengthChangesRebuildOnlyTheInstalledAnimations)
     EXPECT_DOUBLE_EQ(flame->duration, 24);
     EXPECT_TRUE(flame->repeatForever);
     EXPECT_EQ(flame->beginTime, p.layers().flickerEpoch);
+    EXPECT_EQ(flame->preferredFps, 30);
     const double first = flame->values[100];
 
     p.setFlicker(0.6); // same value: nothing

@@ -275,16 +275,21 @@ QImage twine(const GourdletModel& model, double size, CordStyle cord, double sca
     });
 }
 
+Gradient haloGradient(GlowTheme theme)
+{
+    const RGBA H = theme.halo();
+    return gradient({{0.0, H.alpha(0.48)},
+                     {0.1, H.alpha(0.38)},
+                     {0.25, H.alpha(0.2)},
+                     {0.45, H.alpha(0.07)},
+                     {0.7, H.alpha(0.018)},
+                     {1.0, H.alpha(0)}});
+}
+
 QImage halo(double size, GlowTheme theme)
 {
     const double s = 4.2 * std::min(safeSize(size), 1024.0);
-    const RGBA H = theme.halo();
-    const Gradient g = gradient({{0.0, H.alpha(0.48)},
-                                 {0.1, H.alpha(0.38)},
-                                 {0.25, H.alpha(0.2)},
-                                 {0.45, H.alpha(0.07)},
-                                 {0.7, H.alpha(0.018)},
-                                 {1.0, H.alpha(0)}});
+    const Gradient g = haloGradient(theme);
     return makeImage(s, s, 1, [&](Canvas& c) { c.radial(g, Vec2(s / 2, s / 2), s / 2); });
 }
 

@@ -3,6 +3,7 @@
 // unlit, lit and glow-only images), and the small images that go with a hanging gourd.
 #pragma once
 
+#include "art/Gradient.h"
 #include "art/gourdlet/CarveMask.h"
 #include "art/gourdlet/Float3.h"
 #include "art/gourdlet/GourdletFrame.h"
@@ -57,7 +58,9 @@ float vnoise(const Float3& p);
 
 // The twine tying the cord to the stem, over the layout canvas of the same size at `scale`.
 QImage twine(const GourdletModel& model, double size, CordStyle cord, double scale);
-// The soft glow around a burning gourd: 4.2 x size points square at scale 1.
+// The soft glow around a burning gourd: its gradient from the centre to the edge of its circle,
+// and the picture of it, 4.2 x size points square at scale 1.
+Gradient haloGradient(GlowTheme theme);
 QImage halo(double size, GlowTheme theme);
 // The grey smoke particle, 24 x 24 points.
 QImage smokePuff();

@@ -44,6 +44,7 @@ public:
     void advance(double now) override;
     void drawContents(QPainter& painter, double now) override;
     QRectF contentsRect(double now) const override;
+    bool drawsOnePicture() const override { return false; }
     double liveRate(double now) const override;
 
     size_t liveParticles() const { return particles.size(); }

@@ -1,5 +1,7 @@
 #include "scene/layers/Layer.h"
 
+#include "scene/layers/DevicePixels.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -199,8 +201,9 @@ void Layer::drawContents(QPainter& painter, double /*now*/)
                                       std::abs(device.m21() * target.bottom())) +
                              std::max(std::abs(device.m12() * target.left()),
                                       std::abs(device.m12() * target.right()));
-        if (device.type() <= QTransform::TxScale ||
-            (device.type() <= QTransform::TxRotate && shear < 0.5)) {
+        if (device.m11() > 0 && device.m22() > 0 &&
+            (device.type() <= QTransform::TxScale ||
+             (device.type() <= QTransform::TxRotate && shear < 0.5))) {
             const QTransform axis(device.m11(), 0, 0, device.m22(), device.dx(), device.dy());
             const QRectF onDevice = axis.mapRect(target);
             // Within a pixel of the picture's own size: a plain copy at the nearest pixel, the
@@ -208,22 +211,34 @@ void Layer::drawContents(QPainter& painter, double /*now*/)
             if (std::abs(onDevice.width() - source.width()) < 1 &&
                 std::abs(onDevice.height() - source.height()) < 1) {
                 painter.save();
-                painter.resetTransform();
+                DevicePixels::use(painter);
                 painter.drawImage(
                     QPoint(int(std::lround(onDevice.x())), int(std::lround(onDevice.y()))),
                     contents, source);
                 painter.restore();
                 return;
             }
-        }
-        if (!smoothScaling && device.type() <= QTransform::TxScale &&
-            drawResampled(painter, target, source))
-            return;
-        if (!smoothScaling) {
-            const bool was = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(target, contents, QRectF(source));
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, was);
+            // At another size: drawn once into a picture of whole device pixels, where it falls
+            // within them, and copied while neither the contents nor that place change.
+            const QPoint at(int(std::floor(onDevice.x())), int(std::floor(onDevice.y())));
+            const QRectF within = onDevice.translated(-at);
+            if (resampledKey != contents.cacheKey() || resampledFrom != source ||
+                resampledWithin != within || resampledHints != painter.renderHints()) {
+                resampled = QImage(int(std::ceil(within.right())), int(std::ceil(within.bottom())),
+                                   QImage::Format_ARGB32_Premultiplied);
+                resampled.fill(Qt::transparent);
+                QPainter into(&resampled);
+                into.setRenderHints(painter.renderHints());
+                into.drawImage(within, contents, QRectF(source));
+                resampledKey = contents.cacheKey();
+                resampledFrom = source;
+                resampledWithin = within;
+                resampledHints = painter.renderHints();
+            }
+            painter.save();
+            DevicePixels::use(painter);
+            painter.drawImage(at, resampled);
+            painter.restore();
             return;
         }
         painter.drawImage(target, contents, QRectF(source));
@@ -234,45 +249,6 @@ void Layer::drawContents(QPainter& painter, double /*now*/)
     const QRectF target(bounds.center().x() - size.width() / 2,
                         bounds.center().y() - size.height() / 2, size.width(), size.height());
     painter.drawImage(target, contents);
-}
-
-bool Layer::drawResampled(QPainter& painter, const QRectF& target, const QRect& source)
-{
-    if (contents.format() != QImage::Format_ARGB32_Premultiplied || source.isEmpty())
-        return false;
-    const QTransform device = painter.deviceTransform();
-    const QRectF onDevice = device.mapRect(target);
-    QRect area = onDevice.toAlignedRect();
-    if (painter.hasClipping())
-        area &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
-    if (const QPaintDevice* d = painter.device())
-        area &=
-            QRect(0, 0, d->width() * d->devicePixelRatio(), d->height() * d->devicePixelRatio());
-    if (area.isEmpty())
-        return true;
-    if (resampled.width() < area.width() || resampled.height() < area.height())
-        resampled =
-            QImage(area.width() + 32, area.height() + 32, QImage::Format_ARGB32_Premultiplied);
-    const double fx = source.width() / onDevice.width();
-    const double fy = source.height() / onDevice.height();
-    columns.resize(size_t(area.width()));
-    for (int x = 0; x < area.width(); ++x) {
-        const int c = int(std::floor((area.x() + x + 0.5 - onDevice.x()) * fx));
-        columns[size_t(x)] = source.x() + std::clamp(c, 0, source.width() - 1);
-    }
-    for (int y = 0; y < area.height(); ++y) {
-        const int r = std::clamp(int(std::floor((area.y() + y + 0.5 - onDevice.y()) * fy)), 0,
-                                 source.height() - 1);
-        const auto* from = reinterpret_cast<const QRgb*>(contents.constScanLine(source.y() + r));
-        auto* to = reinterpret_cast<QRgb*>(resampled.scanLine(y));
-        for (int x = 0; x < area.width(); ++x)
-            to[x] = from[columns[size_t(x)]];
-    }
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(area.topLeft(), resampled, QRect(QPoint(0, 0), area.size()));
-    painter.restore();
-    return true;
 }
 
 QRectF Layer::contentsRect(double /*now*/) const

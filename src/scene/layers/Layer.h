@@ -7,6 +7,7 @@
 #include "scene/layers/KeyframeAnimation.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
@@ -15,8 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class QPainter;
 
 class Layer {
 public:
@@ -44,9 +43,6 @@ public:
     // Stores the image in the format the painter draws fastest (premultiplied ARGB32).
     void setContents(const QImage& image);
     Gravity contentsGravity = Gravity::resize;
-    // Filtering when the contents are drawn at another size: smooth (linear) or nearest, which
-    // is much cheaper and looks the same on soft gradients drawn near their own size.
-    bool smoothScaling = true;
     // While the layer is turned, its contents and sublayers are first drawn upright into one
     // picture that is then turned as a whole: one filtered pass instead of one per sublayer.
     // The layer's own opacity then applies to the group.
@@ -80,6 +76,9 @@ public:
     virtual void drawContents(QPainter& painter, double now);
     // What drawContents may touch, in the layer's coordinates (empty when it draws nothing).
     virtual QRectF contentsRect(double now) const;
+    // Whether drawContents puts down one picture, none of it over another part of itself, so
+    // that drawn over nothing it may as well replace what is there.
+    virtual bool drawsOnePicture() const { return true; }
     // Frames per second this layer needs while nothing else changes (running animations,
     // live particles); 0 when it is still.
     virtual double liveRate(double now) const;
@@ -92,12 +91,14 @@ private:
     QRect opaqueArea() const;
 
     Layer* superlayer_ = nullptr;
-    // Nearest-neighbour resampling of the contents to the size they are drawn at, so the
-    // picture is then copied pixel for pixel (the painter's own scaled drawing is several times
-    // slower).
-    bool drawResampled(QPainter& painter, const QRectF& target, const QRect& source);
+    // The contents as last drawn upright at another size, in whole device pixels, copied pixel
+    // for pixel while they are drawn there again (the painter's own scaled drawing is several
+    // times slower).
     QImage resampled;
-    std::vector<int> columns;
+    qint64 resampledKey = 0;
+    QRect resampledFrom;
+    QRectF resampledWithin;
+    QPainter::RenderHints resampledHints;
 
     mutable qint64 opaqueKey = 0;
     mutable QRect opaque;

@@ -1,21 +1,56 @@
 #include "scene/layers/LayerRenderer.h"
 
+#include "scene/layers/DevicePixels.h"
+
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransform& parentToRoot,
+// Where a drawing goes: the painter, its transform when the drawing began (the root's
+// superlayer's coordinates to the painter's) and the rest of the way to the device's pixels.
+struct Target {
+    QPainter& p;
+    QTransform base;
+    QTransform pixels;
+    // In a repaint, the device pixels still clear: a layer drawn as one picture there replaces
+    // them, which is the same as blending it over nothing and much cheaper.
+    QRegion* fresh = nullptr;
+    // The pixels the repaint may touch at all.
+    QRect area;
+};
+
+// The device pixels a drawing over `onDevice` may touch in this repaint, inside `clip` (root
+// coordinates, null for none).
+QRect touched(const Target& target, const QRectF& onDevice, const QRectF& clip)
+{
+    QRect pixels = onDevice.toAlignedRect().adjusted(-1, -1, 1, 1) & target.area;
+    if (!clip.isNull())
+        pixels &= (target.base * target.pixels).mapRect(clip).toAlignedRect();
+    return pixels;
+}
+
+// Marks the pixels drawn; whether they were all still clear until now.
+bool stillClear(const Target& target, const QRect& pixels)
+{
+    const bool clear = (QRegion(pixels) - *target.fresh).isEmpty();
+    *target.fresh -= pixels;
+    return clear;
+}
+
+void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot,
               const QRectF& clip, float parentOpacity, double now);
 void paintedTree(const Layer& layer, const QTransform& parentToRoot, const QRectF& clip,
                  float parentOpacity, double now, bool onlyLive, bool inLive, QRectF& out);
 
 // A turned layer drawn upright into its buffer, then turned as one picture.
-bool drawRasterized(QPainter& p, Layer& layer, const QTransform& toDevice, float opacity,
+bool drawRasterized(const Target& target, Layer& layer, const QTransform& toRoot, float opacity,
                     double now)
 {
+    const QTransform toDevice = toRoot * target.base * target.pixels;
     if (toDevice.type() < QTransform::TxRotate)
         return false;
     QRectF local = layer.contentsRect(now);
@@ -48,24 +83,38 @@ bool drawRasterized(QPainter& p, Layer& layer, const QTransform& toDevice, float
         bp.setRenderHint(QPainter::SmoothPixmapTransform, true);
         const QTransform inner = QTransform::fromScale(scale, scale) *
                                  QTransform::fromTranslate(-pixels.x(), -pixels.y());
-        if (!layer.contentsRect(now).isEmpty()) {
+        // The buffer is clear: its first pictures may replace what is there, unless the layer
+        // draws contents of its own beneath them.
+        QRegion clear(QRect(QPoint(0, 0), pixels.size()));
+        const bool own = !layer.contentsRect(now).isEmpty();
+        if (own) {
             bp.setWorldTransform(inner);
             layer.drawContents(bp, now);
         }
+        const Target upright{bp, inner, QTransform(), own ? nullptr : &clear, clear.boundingRect()};
         for (const auto& sub : layer.sublayers())
-            drawTree(bp, *sub, inner, QTransform(), QRectF(), 1, now);
+            drawTree(upright, *sub, QTransform(), QRectF(), 1, now);
     }
     // Buffer pixel (u, v) shows the layer point ((u + x) / scale, (v + y) / scale).
+    QPainter& p = target.p;
     p.setWorldTransform(QTransform::fromTranslate(pixels.x(), pixels.y()) *
-                        QTransform::fromScale(1 / scale, 1 / scale) * toDevice);
+                        QTransform::fromScale(1 / scale, 1 / scale) * toRoot * target.base);
     p.setOpacity(std::min(opacity, 1.0f));
-    p.drawImage(QPointF(0, 0), buffer, QRectF(QPoint(0, 0), pixels.size()));
+    // The buffer's clear margin gives the turned edge its softness: no antialiasing needed,
+    // which would cost twice the filtering.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRectF picture(QPoint(0, 0), pixels.size());
+    const QRect onDevice = (p.deviceTransform().mapRect(picture)).toAlignedRect();
+    DevicePixels::inBands(p, onDevice, 64, [&] { p.drawImage(QPointF(0, 0), buffer, picture); });
+    p.setRenderHint(QPainter::Antialiasing, true);
     return true;
 }
 
-void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransform& parentToRoot,
+void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot,
               const QRectF& clip, float parentOpacity, double now)
 {
+    QPainter& p = target.p;
+    const QTransform& base = target.base;
     if (layer.hidden)
         return;
     const float op = parentOpacity * layer.presentationOpacity(now);
@@ -77,7 +126,9 @@ void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransfor
         paintedTree(layer, parentToRoot, QRectF(), parentOpacity, now, false, false, area);
         if (area.isEmpty() || (!clip.isNull() && !area.intersects(clip)))
             return;
-        if (drawRasterized(p, layer, toRoot * base, op, now))
+        if (target.fresh)
+            stillClear(target, touched(target, (base * target.pixels).mapRect(area), clip));
+        if (drawRasterized(target, layer, toRoot, op, now))
             return;
     }
     const QRectF own = layer.contentsRect(now);
@@ -86,14 +137,23 @@ void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransfor
         if (clip.isNull() || onRoot.intersects(clip)) {
             p.setWorldTransform(toRoot * base);
             p.setOpacity(std::min(op, 1.0f));
+            const bool clear =
+                target.fresh &&
+                stillClear(target,
+                           touched(target, (toRoot * base * target.pixels).mapRect(own), clip));
+            const bool replace = clear && layer.drawsOnePicture();
+            if (replace)
+                p.setCompositionMode(QPainter::CompositionMode_Source);
             layer.drawContents(p, now);
+            if (replace)
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
     }
     if (layer.sublayers().empty())
         return;
     if (!layer.masksToBounds) {
         for (const auto& sub : layer.sublayers())
-            drawTree(p, *sub, base, toRoot, clip, op, now);
+            drawTree(target, *sub, toRoot, clip, op, now);
         return;
     }
     const QRectF maskOnRoot = toRoot.mapRect(layer.bounds);
@@ -104,7 +164,7 @@ void drawTree(QPainter& p, Layer& layer, const QTransform& base, const QTransfor
     p.setWorldTransform(toRoot * base);
     p.setClipRect(layer.bounds, Qt::IntersectClip);
     for (const auto& sub : layer.sublayers())
-        drawTree(p, *sub, base, toRoot, inner, op, now);
+        drawTree(target, *sub, toRoot, inner, op, now);
     p.restore();
 }
 
@@ -162,16 +222,48 @@ void advance(Layer& root, double now)
         advance(*sub, now);
 }
 
-void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
+namespace {
+
+void draw(QPainter& painter, Layer& root, double now, const QRectF& clip, QRegion* fresh)
 {
     advance(root, now);
     const QTransform base = painter.worldTransform();
     const double opacity = painter.opacity();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    drawTree(painter, root, base, QTransform(), clip, float(opacity), now);
+    const Target target{painter, base, base.inverted() * painter.deviceTransform(), fresh,
+                        fresh ? fresh->boundingRect() : QRect()};
+    drawTree(target, root, QTransform(), clip, float(opacity), now);
     painter.setWorldTransform(base);
     painter.setOpacity(opacity);
+}
+
+} // namespace
+
+void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
+{
+    draw(painter, root, now, clip, nullptr);
+}
+
+void repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bool alreadyClear)
+{
+    painter.save();
+    const QTransform base = painter.worldTransform();
+    QRect pixels = DevicePixels::bounds(painter);
+    if (!area.isNull())
+        pixels &= painter.deviceTransform().mapRect(area).toRect();
+    // Clipped and cleared in whole device pixels, so every pixel drawn is known to be clear.
+    DevicePixels::use(painter);
+    painter.setClipRect(pixels, Qt::IntersectClip);
+    if (!alreadyClear) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(pixels, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter.setWorldTransform(base);
+    QRegion fresh(pixels);
+    draw(painter, root, now, area, &fresh);
+    painter.restore();
 }
 
 QImage snapshot(Layer& root, const QSizeF& size, double scale, double now)
@@ -182,7 +274,8 @@ QImage snapshot(Layer& root, const QSizeF& size, double scale, double now)
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.scale(scale, scale);
-    render(p, root, now);
+    QRegion fresh(image.rect());
+    draw(p, root, now, QRectF(), &fresh);
     p.end();
     return image;
 }

@@ -18,6 +18,12 @@ namespace LayerRenderer {
 // draws everything). Particles are advanced to `now` first.
 void render(QPainter& painter, Layer& root, double now, const QRectF& clip = QRectF());
 
+// Clears `area` (a null rectangle: the whole device) to transparency and draws the tree there,
+// as a window repaints what changed. A caller whose device already cleared the area (a
+// translucent window's backing store does before each paint) says so and saves the clearing.
+void repaint(QPainter& painter, Layer& root, double now, const QRectF& area = QRectF(),
+             bool alreadyClear = false);
+
 // A transparent premultiplied image of size x scale pixels (rounded up) with the tree drawn at
 // that pixel scale.
 QImage snapshot(Layer& root, const QSizeF& size, double scale, double now);

@@ -38,22 +38,41 @@ public:
 
     void drawContents(QPainter& painter, double now) override;
     QRectF contentsRect(double now) const override;
+    bool drawsOnePicture() const override { return false; }
 
 private:
-    QPen pen() const;
-    void drawShadow(QPainter& painter);
-
-    // The last blurred shadow, reused while the outline and the device transform stay the same
-    // (a lamp at rest).
-    struct ShadowCache {
-        QPainterPath outline;
+    // Everything that decides the drawing's pixels.
+    struct Look {
+        QPainterPath path;
+        std::optional<QColor> fillColor;
+        std::optional<QColor> strokeColor;
+        double lineWidth = 0;
+        Qt::PenCapStyle lineCap = Qt::FlatCap;
+        Qt::PenJoinStyle lineJoin = Qt::MiterJoin;
+        double miterLimit = 0;
+        std::vector<double> lineDashPattern;
+        double lineDashPhase = 0;
+        float shadowOpacity = 0;
+        double shadowRadius = 0;
+        QPointF shadowOffset;
+        QColor shadowColor;
+        std::optional<QPainterPath> shadowPath;
         QTransform device;
-        QPointF offset;
-        double radius = 0;
-        float opacity = 0;
-        QColor color;
+        double opacity = 0;
+        bool operator==(const Look&) const = default;
+    };
+
+    QPen pen() const;
+    Look look(const QPainter& painter) const;
+    void drawShadow(QPainter& painter);
+    void drawDirectly(QPainter& painter);
+
+    // The drawing of a layer that stays as it is (a lamp at rest) is kept as a picture in the
+    // device's pixels from its second drawing on, and copied from then on.
+    struct Picture {
+        Look look;
         QRect area;
         QImage image;
     };
-    ShadowCache cache;
+    Picture last;
 };

@@ -8,8 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -443,8 +447,8 @@ TEST_F(ShellWindows, ASecondStartOpensTheSettingsAndClosingThemLeavesTheLamps)
     // Another start with the window shown only brings the lamps down.
     second.start(GLOWHOOK_EXECUTABLE, {});
     ASSERT_TRUE(second.waitForFinished(5000));
-    QThread::msleep(500);
-    EXPECT_EQ(managedWindows().size(), 1u);
+    EXPECT_TRUE(holdsFor([&] { return managedWindows().size() == 1u; }, 500))
+        << "a second window opened";
 
     closeWindow(windowTitled("Gourdlet"));
     EXPECT_TRUE(waitUntil([&] { return managedWindows().empty(); }));
@@ -461,4 +465,45 @@ TEST_F(ShellWindows, AFirstStartShowsTheWelcomeWindow)
     closeWindow(windowTitled("Glowhook"));
     EXPECT_TRUE(waitUntil([] { return stored().onboarded; }));
     EXPECT_TRUE(waitUntil([&] { return managedWindows().empty(); }));
+}
+
+TEST_F(Shell, OnAScaledScreenTheRestingGourdletShowsWithItsGlowAroundIt)
+{
+    setScheme("prefer-dark");
+    AppSettings s;
+    s.autoHide = false;
+    env.insert("QT_SCALE_FACTOR", "2");
+    start(s);
+    ASSERT_TRUE(
+        waitUntil([&] { return log().contains("profile gourdlet: at rest"); }, atRestBudget));
+    // Resting lamps used to lose their bodies within about a second.
+    QThread::msleep(1500);
+    ASSERT_EQ(lampWindows().size(), 1u);
+    const WindowRecord w = lampWindows().front();
+    // The default Gourdlet's window is 812 x 418 points: twice as many pixels.
+    EXPECT_EQ(w.width, 2 * 812);
+    EXPECT_EQ(w.height, 2 * 418);
+    const QImage shown =
+        QGuiApplication::primaryScreen()->grabWindow(w.id).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(shown.size(), QSize(w.width, w.height));
+
+    // The body hangs at the window's middle, its centre about 100 points down: opaque pixels
+    // there, and the glow's alpha centred on it.
+    long body = 0;
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const int a = qAlpha(shown.pixel(x, y));
+            sum += a;
+            sx += double(a) * x;
+            sy += double(a) * y;
+            if (a >= 250 && std::abs(x - 812) < 80 && std::abs(y - 200) < 80)
+                ++body;
+        }
+    }
+    EXPECT_GT(body, 8000);
+    ASSERT_GT(sum, 0);
+    EXPECT_NEAR(sx / sum, 812, 12);
+    EXPECT_NEAR(sy / sum, 200, 60);
 }

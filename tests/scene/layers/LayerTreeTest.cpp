@@ -1,5 +1,6 @@
 // The layer engine's geometry, opacity and drawing rules, checked on rendered pixels.
 #include "scene/layers/EmitterLayer.h"
+#include "scene/layers/GlowLayer.h"
 #include "scene/layers/LayerRenderer.h"
 #include "scene/layers/ShapeLayer.h"
 
@@ -315,4 +316,64 @@ TEST(LayerRendering, TurnedGroupsDrawAsTheirSublayersWould)
     EXPECT_GT(opaqueArea(grouped).width(), 60);
     // Edges are filtered once instead of twice: a thin seam may differ, the inside may not.
     EXPECT_LT(differing, 200);
+}
+
+TEST(LayerRendering, ARepaintOverOldPixelsLooksAsDrawingOverNothing)
+{
+    // Pictures that overlap, with opacities, a glow beneath them and a stroke between them: a
+    // repaint of the whole view or of a part over leftovers gives the pixels of the tree drawn
+    // over a transparent picture.
+    auto root = Layer::make();
+    root->setFrame(QRectF(0, 0, 80, 60));
+    auto glow = GlowLayer::make();
+    glow->setGradient(gradient({{0, RGBA(1, 0.7, 0.3, 0.5)}, {1, RGBA(1, 0.7, 0.3, 0)}}));
+    glow->setFrame(QRectF(5, 0, 60, 60));
+    auto under = Layer::make();
+    under->contents = solid(8, 8, QColor(200, 40, 40, 200));
+    under->setFrame(QRectF(20.3, 10.6, 30, 30));
+    under->opacity = 0.7f;
+    auto line = ShapeLayer::make();
+    QPainterPath p;
+    p.moveTo(10, 30);
+    p.lineTo(70, 30);
+    line->path = p;
+    line->fillColor.reset();
+    line->strokeColor = QColor(20, 20, 20);
+    line->lineWidth = 3;
+    auto over = Layer::make();
+    over->contents = solid(8, 8, QColor(40, 40, 200));
+    over->setFrame(QRectF(35, 20, 20, 30));
+    for (const Layer::Ptr& l : {Layer::Ptr(glow), under, Layer::Ptr(line), over})
+        root->addSublayer(l);
+
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        QImage expected(int(80 * ratio), int(60 * ratio), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(ratio);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            LayerRenderer::render(painter, *root, 0);
+        }
+        for (const QRectF area : {QRectF(), QRectF(12.5, 8.25, 40, 30)}) {
+            // Leftovers in the area, the right pixels outside it.
+            QImage shown = expected.copy();
+            {
+                QPainter painter(&shown);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(area.isNull() ? QRectF(0, 0, 80, 60) : area,
+                                 QColor(0, 120, 0, 180));
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                LayerRenderer::repaint(painter, *root, 0, area);
+            }
+            int worst = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb u = shown.pixel(x, y), v = expected.pixel(x, y);
+                    worst = std::max(
+                        {worst, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                         std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+                }
+            EXPECT_LE(worst, 1) << "ratio " << ratio << (area.isNull() ? ", whole view" : ", part");
+        }
+    }
 }

@@ -1,0 +1,139 @@
+// Glow layers: the radial gradient a canvas draws, computed at the device's pixels, only where
+// it shows.
+#include "scene/layers/GlowLayer.h"
+#include "art/Canvas.h"
+#include "art/Image.h"
+#include "scene/layers/LayerRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// The lamps' glows: one colour fading out by its alpha.
+Gradient glowGradient()
+{
+    const RGBA c(1, 0.62, 0.22);
+    return gradient({{0.0, c.alpha(0.48)},
+                     {0.1, c.alpha(0.38)},
+                     {0.25, c.alpha(0.2)},
+                     {0.45, c.alpha(0.07)},
+                     {0.7, c.alpha(0.018)},
+                     {1.0, c.alpha(0)}});
+}
+
+struct Scene {
+    Layer::Ptr root = Layer::make();
+    GlowLayer::Ptr glow = GlowLayer::make();
+    Layer::Ptr picture = Layer::make();
+};
+
+// A glow of 100 points centred at (60, 70) in a view of 160 x 140, and beside it the picture a
+// canvas draws of the same gradient, as the same layer with an image for contents.
+Scene scene(const Gradient& g, double scale, float opacity)
+{
+    Scene s;
+    s.root->setFrame(QRectF(0, 0, 160, 140));
+    for (const Layer::Ptr& l : {Layer::Ptr(s.glow), s.picture}) {
+        l->bounds = QRectF(0, 0, 100, 100);
+        l->position = QPointF(60, 70);
+        l->opacity = opacity;
+    }
+    s.glow->setGradient(g);
+    s.picture->setContents(
+        makeImage(100, 100, scale, [&](Canvas& c) { c.radial(g, Vec2(50, 50), 50); }));
+    return s;
+}
+
+QImage draw(Layer& root, const Layer::Ptr& only, double scale)
+{
+    auto holder = Layer::make();
+    holder->setFrame(root.frame());
+    holder->addSublayer(only);
+    return LayerRenderer::snapshot(*holder, QSizeF(160, 140), scale, 0);
+}
+
+} // namespace
+
+TEST(GlowLayers, DrawTheGradientACanvasDrawsWithinALevel)
+{
+    for (const double scale : {1.0, 1.5, 2.0, 3.0}) {
+        for (const float opacity : {1.0f, 0.55f}) {
+            Scene s = scene(glowGradient(), scale, opacity);
+            const QImage glow = draw(*s.root, s.glow, scale);
+            const QImage picture = draw(*s.root, s.picture, scale);
+            ASSERT_EQ(glow.size(), picture.size());
+            int most = 0;
+            for (int y = 0; y < glow.height(); ++y)
+                for (int x = 0; x < glow.width(); ++x) {
+                    const QRgb a = glow.pixel(x, y), b = picture.pixel(x, y);
+                    most = std::max({most, std::abs(qAlpha(a) - qAlpha(b)),
+                                     std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                     std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(most, 2) << "scale " << scale << ", opacity " << opacity;
+        }
+    }
+}
+
+TEST(GlowLayers, DrawOnlyWhereTheirAlphaShows)
+{
+    Scene s = scene(glowGradient(), 2, 1);
+    // The last stops fade from 0.018 to 0 between 0.7 and 1: below half a level from about
+    // 0.96 of the radius on.
+    const QRectF shown = s.glow->contentsRect(0);
+    EXPECT_NEAR(shown.width(), 100 * 0.96, 1);
+    EXPECT_EQ(shown.center(), QPointF(50, 50));
+    const QImage glow = draw(*s.root, s.glow, 2);
+    for (int y = 0; y < glow.height(); ++y)
+        for (int x = 0; x < glow.width(); ++x) {
+            if (qAlpha(glow.pixel(x, y)) == 0)
+                continue;
+            const double d = std::hypot((x + 0.5) / 2 - 60, (y + 0.5) / 2 - 70);
+            ASSERT_LT(d, 48.5) << x << ", " << y;
+        }
+}
+
+TEST(GlowLayers, FollowTheirScaleAndClip)
+{
+    // Scaled to 0.94 and clipped to the lower half: half the alpha of the whole glow, times the
+    // scale squared.
+    auto alpha = [](const QImage& image) {
+        long sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qAlpha(image.pixel(x, y));
+        return double(sum);
+    };
+    Scene whole = scene(glowGradient(), 2, 1);
+    const double full = alpha(draw(*whole.root, whole.glow, 2));
+
+    Scene s = scene(glowGradient(), 2, 1);
+    s.glow->transform = QTransform::fromScale(0.94, 0.94);
+    auto clip = Layer::make();
+    clip->masksToBounds = true;
+    clip->setFrame(QRectF(0, 70, 160, 70));
+    clip->bounds.moveTo(0, 70);
+    clip->addSublayer(s.glow);
+    const QImage glow = LayerRenderer::snapshot(*clip, QSizeF(160, 140), 2, 0);
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < glow.width(); ++x)
+            ASSERT_EQ(qAlpha(glow.pixel(x, y)), 0) << x << ", " << y;
+    EXPECT_NEAR(alpha(glow) / (full * 0.94 * 0.94 / 2), 1, 0.01);
+}
+
+TEST(GlowLayers, AGradientOfSeveralColoursIsLeftToThePainter)
+{
+    const Gradient g =
+        gradient({{0.0, RGBA(1, 0, 0, 0.8)}, {0.5, RGBA(0, 0, 1, 0.4)}, {1.0, RGBA(0, 0, 1, 0)}});
+    Scene s = scene(g, 2, 1);
+    const QImage glow = draw(*s.root, s.glow, 2);
+    const QImage picture = draw(*s.root, s.picture, 2);
+    const QRgb centre = glow.pixel(120, 140);
+    EXPECT_GT(qRed(centre), 150);
+    EXPECT_LT(qBlue(centre), 40);
+    EXPECT_NEAR(qAlpha(glow.pixel(120, 190)), qAlpha(picture.pixel(120, 190)), 3);
+}

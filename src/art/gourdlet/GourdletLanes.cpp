@@ -40,12 +40,20 @@ void bodySse2(const GourdletModel& m, const float* x, const float* y, const floa
     store(GourdletBody::value(m, GourdletBody::parts(m, vx, vy, vz), vy), out);
 }
 
-void bodyPartsSse2(const GourdletModel& m, const float* x, const float* y, const float* z,
-                   GourdletModel::BodyParts* parts, float* out)
+void body16Sse2(const GourdletModel& m, const float* x, const float* y, const float* z, float* out)
 {
-    const Lanes::F8 vx = load(x), vy = load(y), vz = load(z);
-    const GourdletModel::Parts<Lanes::F8> p = GourdletBody::parts(m, vx, vy, vz);
-    GourdletBody::scatter(p, GourdletBody::value(m, p, vy), parts, out);
+    bodySse2(m, x, y, z, out);
+    bodySse2(m, x + 8, y + 8, z + 8, out + 8);
+}
+
+void bodyParts16Sse2(const GourdletModel& m, const float* x, const float* y, const float* z,
+                     GourdletModel::BodyParts* parts, float* out)
+{
+    for (int k = 0; k < 16; k += 8) {
+        const Lanes::F8 vx = load(x + k), vy = load(y + k), vz = load(z + k);
+        const GourdletModel::Parts<Lanes::F8> p = GourdletBody::parts(m, vx, vy, vz);
+        GourdletBody::scatter(p, GourdletBody::value(m, p, vy), parts + k, out + k);
+    }
 }
 
 void hashSse2(const float* x, const float* y, const float* z, float* out)
@@ -59,10 +67,16 @@ void body(const GourdletModel& m, const float* x, const float* y, const float* z
     fn(m, x, y, z, out);
 }
 
-void bodyParts(const GourdletModel& m, const float* x, const float* y, const float* z,
-               GourdletModel::BodyParts* parts, float* out)
+void body16(const GourdletModel& m, const float* x, const float* y, const float* z, float* out)
 {
-    static const PartsFn fn = avx2Available() ? bodyPartsAvx2 : bodyPartsSse2;
+    static const BodyFn fn = avx2Available() ? body16Avx2 : body16Sse2;
+    fn(m, x, y, z, out);
+}
+
+void bodyParts16(const GourdletModel& m, const float* x, const float* y, const float* z,
+                 GourdletModel::BodyParts* parts, float* out)
+{
+    static const PartsFn fn = avx2Available() ? bodyParts16Avx2 : bodyParts16Sse2;
     fn(m, x, y, z, parts, out);
 }
 

@@ -1,5 +1,5 @@
-// The gourd's body and the noise hash at eight points at once, for the march, the bisection,
-// the normals and the noise. Each of the eight results is bit for bit the scalar function's.
+// The gourd's body and the noise hash at eight or sixteen points at once, for the march, the
+// bisection, the normals and the noise. Each result is bit for bit the scalar function's.
 // Processors with AVX2 get a build that takes four doubles per instruction; the others the
 // SSE2 build every x86-64 processor runs.
 #pragma once
@@ -8,24 +8,32 @@
 
 namespace GourdletLanes {
 
-// out[i] = model.body({x[i], y[i], z[i]}).
+// out[i] = model.body({x[i], y[i], z[i]}), i < 8.
 void body(const GourdletModel& model, const float* x, const float* y, const float* z, float* out);
-// parts[i] = model.bodyParts(p) and out[i] = model.body(p) for p = {x[i], y[i], z[i]}.
-void bodyParts(const GourdletModel& model, const float* x, const float* y, const float* z,
-               GourdletModel::BodyParts* parts, float* out);
-// out[i] = GourdletRenderer::hash3({x[i], y[i], z[i]}).
+// The same for sixteen points: the work of one point overlaps with the others', so this costs
+// far less than two calls of the above.
+void body16(const GourdletModel& model, const float* x, const float* y, const float* z, float* out);
+// parts[i] = model.bodyParts(p) and out[i] = model.body(p) for p = {x[i], y[i], z[i]}, i < 16.
+void bodyParts16(const GourdletModel& model, const float* x, const float* y, const float* z,
+                 GourdletModel::BodyParts* parts, float* out);
+// out[i] = GourdletRenderer::hash3({x[i], y[i], z[i]}), i < 8.
 void hash(const float* x, const float* y, const float* z, float* out);
 
-// The two builds, for the tests that hold them to the scalar functions.
+// The builds, for the tests that hold them to the scalar functions. The SSE2 build takes
+// sixteen points as two runs of eight.
 bool avx2Available();
 void bodySse2(const GourdletModel& model, const float* x, const float* y, const float* z,
               float* out);
 void bodyAvx2(const GourdletModel& model, const float* x, const float* y, const float* z,
               float* out);
-void bodyPartsSse2(const GourdletModel& model, const float* x, const float* y, const float* z,
-                   GourdletModel::BodyParts* parts, float* out);
-void bodyPartsAvx2(const GourdletModel& model, const float* x, const float* y, const float* z,
-                   GourdletModel::BodyParts* parts, float* out);
+void body16Sse2(const GourdletModel& model, const float* x, const float* y, const float* z,
+                float* out);
+void body16Avx2(const GourdletModel& model, const float* x, const float* y, const float* z,
+                float* out);
+void bodyParts16Sse2(const GourdletModel& model, const float* x, const float* y, const float* z,
+                     GourdletModel::BodyParts* parts, float* out);
+void bodyParts16Avx2(const GourdletModel& model, const float* x, const float* y, const float* z,
+                     GourdletModel::BodyParts* parts, float* out);
 void hashSse2(const float* x, const float* y, const float* z, float* out);
 void hashAvx2(const float* x, const float* y, const float* z, float* out);
 

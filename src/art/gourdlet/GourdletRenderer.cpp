@@ -195,8 +195,8 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
             for (int r = 0; r < rayCount; ++r)
                 if (hit[r])
                     hits[hitCount++] = &rays[r];
-            for (int k = 0; k < hitCount; k += 8)
-                bisect(scene, hits + k, std::min(8, hitCount - k), counters);
+            for (int k = 0; k < hitCount; k += 16)
+                bisect(scene, hits + k, std::min(16, hitCount - k), counters);
             prepare(scene, hits, hitCount);
             for (int r = 0; r < rayCount; ++r)
                 samples[r] = hit[r] ? shade(scene, rays[r], scratch) : GourdletRenderer::Sample{};

@@ -867,18 +867,19 @@ void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit
         const int batchCount = waitingCount;
         std::copy(waiting, waiting + waitingCount, batch);
         waitingCount = 0;
-        for (int k = 0; k < batchCount; k += 8) {
-            const int n = std::min(8, batchCount - k);
-            float qx[8], qy[8], qz[8], body[8];
-            Float3 points[8];
-            for (int i = 0; i < 8; ++i) {
+        for (int k = 0; k < batchCount; k += 16) {
+            const int n = std::min(16, batchCount - k);
+            const int lanes = n > 8 ? 16 : 8;
+            float qx[16], qy[16], qz[16], body[16];
+            Float3 points[16];
+            for (int i = 0; i < lanes; ++i) {
                 const Marcher& m = *batch[k + (i < n ? i : 0)];
                 points[i] = m.hit->ray.at(m.t);
                 qx[i] = points[i].x;
                 qy[i] = points[i].y;
                 qz[i] = points[i].z;
             }
-            GourdletLanes::body(s.model, qx, qy, qz, body);
+            (lanes == 16 ? GourdletLanes::body16 : GourdletLanes::body)(s.model, qx, qy, qz, body);
             c.evaluations += uint64_t(n);
             for (int i = 0; i < n; ++i) {
                 Marcher& m = *batch[k + i];
@@ -905,16 +906,19 @@ void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
         return;
     }
     // Unused lanes repeat the first hit.
-    float lo[8], hi[8];
-    for (int i = 0; i < 8; ++i) {
+    count = std::min(count, 16);
+    const int lanes = count > 8 ? 16 : 8;
+    const auto evaluate = lanes == 16 ? GourdletLanes::body16 : GourdletLanes::body;
+    float lo[16], hi[16];
+    for (int i = 0; i < lanes; ++i) {
         const RayHit& h = *hits[i < count ? i : 0];
         lo[i] = h.lo;
         hi[i] = h.hi;
     }
     const GourdletModel& m = s.model;
     for (int step = 0; step < 12; ++step) {
-        float mid[8], qx[8], qy[8], qz[8], body[8];
-        for (int i = 0; i < 8; ++i) {
+        float mid[16], qx[16], qy[16], qz[16], body[16];
+        for (int i = 0; i < lanes; ++i) {
             const Ray& ray = hits[i < count ? i : 0]->ray;
             mid[i] = (lo[i] + hi[i]) * 0.5f;
             const Float3 q = ray.at(mid[i]);
@@ -922,7 +926,7 @@ void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
             qy[i] = q.y;
             qz[i] = q.z;
         }
-        GourdletLanes::body(m, qx, qy, qz, body);
+        evaluate(m, qx, qy, qz, body);
         c.evaluations += uint64_t(count);
         for (int i = 0; i < count; ++i) {
             // The stem only where its bounds leave it possible.
@@ -957,25 +961,25 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
         }
         return;
     }
-    // The body at the hits, eight at a time (unused lanes repeat the first point).
-    for (int k = 0; k < count; k += 8) {
-        float x[8], y[8], z[8], values[8];
-        GourdletModel::BodyParts parts[8];
-        for (int i = 0; i < 8; ++i) {
+    // The body at the hits, sixteen at a time (unused lanes repeat the first point).
+    for (int k = 0; k < count; k += 16) {
+        float x[16], y[16], z[16], values[16];
+        GourdletModel::BodyParts parts[16];
+        for (int i = 0; i < 16; ++i) {
             const Float3& p = hits[k + i < count ? k + i : k]->P;
             x[i] = p.x;
             y[i] = p.y;
             z[i] = p.z;
         }
-        GourdletLanes::bodyParts(m, x, y, z, parts, values);
-        for (int i = 0; i < 8 && k + i < count; ++i) {
+        GourdletLanes::bodyParts16(m, x, y, z, parts, values);
+        for (int i = 0; i < 16 && k + i < count; ++i) {
             RayHit& h = *hits[k + i];
             h.parts = parts[i];
             h.bodyValue = values[i];
             h.onStem = belongsToStem(m, h);
         }
     }
-    // The normals of the body hits: their six difference points, packed eight to a call.
+    // The normals of the body hits: their six difference points, packed sixteen to a call.
     constexpr int most = batchRays;
     RayHit* body[most];
     int bodyCount = 0;
@@ -983,7 +987,7 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
         if (!hits[k]->onStem)
             body[bodyCount++] = hits[k];
     constexpr float step = 0.0015f;
-    float x[most * 6 + 8], y[most * 6 + 8], z[most * 6 + 8], f[most * 6 + 8];
+    float x[most * 6 + 16], y[most * 6 + 16], z[most * 6 + 16], f[most * 6 + 16];
     for (int k = 0; k < bodyCount; ++k) {
         const Float3& p = body[k]->P;
         const Float3 points[6] = {{p.x + step, p.y, p.z}, {p.x - step, p.y, p.z},
@@ -996,13 +1000,14 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
         }
     }
     const int points = bodyCount * 6;
-    for (int i = points; i < (points + 7) / 8 * 8; ++i) {
+    for (int i = points; i < (points + 15) / 16 * 16; ++i) {
         x[i] = x[0];
         y[i] = y[0];
         z[i] = z[0];
     }
-    for (int i = 0; i < points; i += 8)
-        GourdletLanes::body(m, x + i, y + i, z + i, f + i);
+    for (int i = 0; i < points; i += 16)
+        (points - i > 8 ? GourdletLanes::body16 : GourdletLanes::body)(m, x + i, y + i, z + i,
+                                                                       f + i);
     for (int k = 0; k < bodyCount; ++k) {
         const float* v = f + 6 * k;
         body[k]->normal = normalize({v[0] - v[1], v[2] - v[3], v[4] - v[5]});

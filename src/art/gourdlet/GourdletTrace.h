@@ -195,14 +195,14 @@ inline constexpr int batchRays = 16 * 9;
 
 // The same march for many rays at once: each ray steps on by itself as far as the bounds
 // decide, then waits with the other rays for an evaluation of the body at its point, made
-// eight side by side. Returns, per ray, whether it hit; hits get lo and hi as from march().
+// sixteen side by side. Returns, per ray, whether it hit; hits get lo and hi as from march().
 void marchMany(const Scene& scene, const float* X, const float* Y, int count, RayHit* hits,
                bool* hit, Counters& counters);
-// The twelve bisections of up to eight hits, side by side (one at a time for a plain scene,
+// The twelve bisections of up to sixteen hits, side by side (one at a time for a plain scene,
 // with the same result).
 void bisect(const Scene& scene, RayHit* const* hits, int count, Counters& counters);
-// What shading needs of up to batchRays bisected hits, the body's values and normals eight side by
-// side (one at a time for a plain scene, with the same result).
+// What shading needs of up to batchRays bisected hits, the body's values and normals sixteen
+// side by side (one at a time for a plain scene, with the same result).
 void prepare(const Scene& scene, RayHit* const* hits, int count);
 // The colours of a prepared hit.
 GourdletRenderer::Sample shade(const Scene& scene, const RayHit& hit, Scratch& scratch);

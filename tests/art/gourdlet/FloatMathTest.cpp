@@ -174,16 +174,33 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarBodyAndHash)
     std::uniform_real_distribution<float> near(-1.3f, 1.3f);
     std::uniform_real_distribution<float> lattice(-300, 300);
     using Body = void (*)(const GourdletModel&, const float*, const float*, const float*, float*);
+    using Parts = void (*)(const GourdletModel&, const float*, const float*, const float*,
+                           GourdletModel::BodyParts*, float*);
     using Hash = void (*)(const float*, const float*, const float*, float*);
-    std::vector<std::pair<Body, Hash>> builds{{GourdletLanes::bodySse2, GourdletLanes::hashSse2},
-                                              {GourdletLanes::body, GourdletLanes::hash}};
+    struct Build {
+        Body body;
+        Body body16;
+        Parts parts16;
+        Hash hash;
+    };
+    std::vector<Build> builds{{GourdletLanes::bodySse2, GourdletLanes::body16Sse2,
+                               GourdletLanes::bodyParts16Sse2, GourdletLanes::hashSse2},
+                              {GourdletLanes::body, GourdletLanes::body16,
+                               GourdletLanes::bodyParts16, GourdletLanes::hash}};
     if (GourdletLanes::avx2Available())
-        builds.emplace_back(GourdletLanes::bodyAvx2, GourdletLanes::hashAvx2);
-    for (const auto& [body, hash] : builds) {
+        builds.push_back({GourdletLanes::bodyAvx2, GourdletLanes::body16Avx2,
+                          GourdletLanes::bodyParts16Avx2, GourdletLanes::hashAvx2});
+    const auto sameParts = [](const GourdletModel::BodyParts& a,
+                              const GourdletModel::BodyParts& b) {
+        return sameBits(a.theta, b.theta) && sameBits(a.A, b.A) && sameBits(a.scale, b.scale) &&
+               sameBits(a.lobe, b.lobe) && sameBits(a.r, b.r);
+    };
+    for (const Build& build : builds) {
         for (const GourdletModel& m : models) {
-            for (int round = 0; round < 3000; ++round) {
-                float x[8], y[8], z[8], out[8];
-                for (int i = 0; i < 8; ++i) {
+            for (int round = 0; round < 2000; ++round) {
+                float x[16], y[16], z[16], out[16], out16[16], outParts[16];
+                GourdletModel::BodyParts parts[16];
+                for (int i = 0; i < 16; ++i) {
                     x[i] = near(gen);
                     y[i] = near(gen);
                     z[i] = near(gen);
@@ -193,17 +210,30 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarBodyAndHash)
                     x[0] = z[0] = 0;
                     x[1] = -0.0f;
                     z[1] = -0.5f;
+                    x[9] = z[9] = 0;
+                    x[10] = -0.0f;
+                    z[10] = -0.5f;
                 }
-                body(m, x, y, z, out);
-                for (int i = 0; i < 8; ++i)
-                    ASSERT_TRUE(sameBits(out[i], m.body({x[i], y[i], z[i]})))
+                build.body(m, x, y, z, out);
+                build.body16(m, x, y, z, out16);
+                build.parts16(m, x, y, z, parts, outParts);
+                for (int i = 0; i < 16; ++i) {
+                    const Float3 p(x[i], y[i], z[i]);
+                    if (i < 8) {
+                        ASSERT_TRUE(sameBits(out[i], m.body(p)))
+                            << x[i] << " " << y[i] << " " << z[i];
+                    }
+                    ASSERT_TRUE(sameBits(out16[i], m.body(p)))
                         << x[i] << " " << y[i] << " " << z[i];
+                    ASSERT_TRUE(sameBits(outParts[i], m.body(p)));
+                    ASSERT_TRUE(sameParts(parts[i], m.bodyParts(p)));
+                }
                 for (int i = 0; i < 8; ++i) {
                     x[i] = std::floor(lattice(gen));
                     y[i] = std::floor(lattice(gen));
                     z[i] = std::floor(lattice(gen));
                 }
-                hash(x, y, z, out);
+                build.hash(x, y, z, out);
                 for (int i = 0; i < 8; ++i)
                     ASSERT_TRUE(sameBits(out[i], GourdletRenderer::hash3({x[i], y[i], z[i]})));
             }

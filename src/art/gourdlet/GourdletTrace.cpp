@@ -197,6 +197,52 @@ Bounds::Bounds(const GourdletModel& m)
         stemRadius = std::max(stemRadius, float(reach + r));
     }
     buildCells(m);
+    buildClear(m);
+}
+
+void Bounds::buildClear(const GourdletModel& m)
+{
+    const double bb = m.b;
+    clearLow = -m.b;
+    const double high = std::max(bb, double(stemHigh));
+    const double h = (high - clearLow) / clearBands;
+    clearScale = float(clearBands / (high - clearLow));
+    // Each band's radius covers its neighbours, as the body's and the stem's bands do theirs.
+    std::array<float, clearBands> own{};
+    for (int j = 0; j < clearBands; ++j) {
+        const double lo = clearLow + (j - 1) * h;
+        const double hi = clearLow + (j + 2) * h;
+        double radius = 0;
+        // Beyond |y| = b the body is never negative: |l| / b and its power are at least 1.
+        if (hi > -bb && lo < bb) {
+            const int from = std::clamp(int(std::floor((lo + bb) * bandScale)) - 1, 0, bodyBands - 1);
+            const int to = std::clamp(int(std::floor((hi + bb) * bandScale)) + 1, 0, bodyBands - 1);
+            for (int k = from; k <= to; ++k)
+                radius = std::max(radius, std::sqrt(double(outerSq[size_t(k)])));
+        }
+        if (hi > stemLow && lo < stemHigh) {
+            const int from = std::clamp(int(std::floor((lo - stemLow) * stemBandScale)) - 1, 0,
+                                        stemBands - 1);
+            const int to = std::clamp(int(std::floor((hi - stemLow) * stemBandScale)) + 1, 0,
+                                      stemBands - 1);
+            for (int k = from; k <= to; ++k) {
+                const StemBand& s = stem[size_t(k)];
+                radius = std::max(radius, std::hypot(std::fabs(s.cx) + s.hx, std::fabs(s.cz) + s.hz) +
+                                              std::sqrt(double(s.radiusSq)));
+            }
+        }
+        own[size_t(j)] = float(radius * 1.0001 + 1e-4);
+    }
+    // What a look-up may clear: the bands from its own down to clearReach below, one more each
+    // way for the rounding of the band index, and the steps that stay within them.
+    for (int j = 0; j <= clearBands; ++j) {
+        float radius = 0;
+        for (int k = std::max(0, j - clearReach - 1); k <= std::min(clearBands - 1, j + 1); ++k)
+            radius = std::max(radius, own[size_t(k)]);
+        clearRadius[size_t(j)] = radius;
+        clearSq[size_t(j)] = radius * radius * 1.0001f;
+    }
+    clearSteps = int(clearReach * h / double(sinPitch) / 0.0121);
 }
 
 namespace {
@@ -779,6 +825,7 @@ struct Marcher {
     float tOut = 0;
     float tA = 0;
     float tB = 0;
+    int clear = 0; // steps after t that are certainly outside
     bool wasInside = false;
     bool started = false;
 };
@@ -786,13 +833,19 @@ struct Marcher {
 enum class MarchState { needsBody, hit, miss };
 
 // inside(at) of march() as far as the bounds decide: 1 or 0, or -1 when the body must be
-// evaluated at the point.
-int boundedInside(const Scene& s, const Marcher& m, float at, Counters& c)
+// evaluated at the point. A point far enough outside also tells how many steps after it are.
+int boundedInside(const Scene& s, Marcher& m, float at, Counters& c)
 {
     if (at < m.tA || at > m.tB)
         return 0;
     const Float3 q = m.hit->ray.at(at);
-    const int sign = s.bounds.bodySign(q);
+    const int clear = s.bounds.clearAhead(q);
+    if (clear >= 0) {
+        m.clear = clear;
+        return 0;
+    }
+    // Beyond |y| = b the body is never negative: |l| / b and its power are at least 1.
+    const int sign = std::fabs(q.y) < s.bounds.b ? s.bounds.bodySign(q) : 1;
     if (sign < 0)
         return 1;
     if (sign > 0)
@@ -820,6 +873,11 @@ MarchState proceed(const Scene& s, Marcher& m, bool in, Counters& c)
             return MarchState::miss;
         m.t += 0.012f;
         ++c.steps;
+        if (m.clear > 0) {
+            --m.clear;
+            in = false;
+            continue;
+        }
         const int decided = boundedInside(s, m, m.t, c);
         if (decided < 0)
             return MarchState::needsBody;

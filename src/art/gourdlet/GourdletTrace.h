@@ -91,11 +91,39 @@ struct Bounds {
         return finerSign(q, r2);
     }
 
+    // How far a ray may go without looking: per height band of the whole gourd, the largest
+    // horizontal radius at which the body or the stem can be inside anywhere from that band
+    // down to clearBands bands below it (the rays descend). A point farther out than that by d
+    // is outside, and so is every point of its ray within d on.
+    static constexpr int clearBands = 512;
+    static constexpr int clearReach = 16;
+    float clearLow = 0;   // the bottom of band 0
+    float clearScale = 1; // bands per model unit of height
+    std::array<float, clearBands + 1> clearRadius{}; // the last one for heights above the top
+    std::array<float, clearBands + 1> clearSq{};
+    int clearSteps = 0; // the most march steps one look-up may clear
+
+    // The number of march steps of 0.012 after the point q, on a ray of unit length going down
+    // at the view's pitch, that are certainly outside the body and the stem; -1 when q itself
+    // may be inside.
+    int clearAhead(const Float3& q) const
+    {
+        const int band = std::clamp(int((q.y - clearLow) * clearScale), 0, clearBands);
+        const float r2 = q.x * q.x + q.z * q.z;
+        if (!(r2 >= clearSq[size_t(band)]))
+            return -1;
+        // Each step is 0.012 and the float sums of t a little more, never 0.0121; the
+        // horizontal radius falls by at most the step's length.
+        const float room = std::sqrt(r2) - clearRadius[size_t(band)] - 1e-4f;
+        return room > 0.0f ? std::min(clearSteps, int(room * (1.0f / 0.0121f))) : 0;
+    }
+
     explicit Bounds(const GourdletModel& model);
 
 private:
     int finerSign(const Float3& q, float r2) const;
     void buildCells(const GourdletModel& model);
+    void buildClear(const GourdletModel& model);
 };
 
 struct Counters {

@@ -215,20 +215,22 @@ void Bounds::buildClear(const GourdletModel& m)
         double radius = 0;
         // Beyond |y| = b the body is never negative: |l| / b and its power are at least 1.
         if (hi > -bb && lo < bb) {
-            const int from = std::clamp(int(std::floor((lo + bb) * bandScale)) - 1, 0, bodyBands - 1);
+            const int from =
+                std::clamp(int(std::floor((lo + bb) * bandScale)) - 1, 0, bodyBands - 1);
             const int to = std::clamp(int(std::floor((hi + bb) * bandScale)) + 1, 0, bodyBands - 1);
             for (int k = from; k <= to; ++k)
                 radius = std::max(radius, std::sqrt(double(outerSq[size_t(k)])));
         }
         if (hi > stemLow && lo < stemHigh) {
-            const int from = std::clamp(int(std::floor((lo - stemLow) * stemBandScale)) - 1, 0,
-                                        stemBands - 1);
-            const int to = std::clamp(int(std::floor((hi - stemLow) * stemBandScale)) + 1, 0,
-                                      stemBands - 1);
+            const int from =
+                std::clamp(int(std::floor((lo - stemLow) * stemBandScale)) - 1, 0, stemBands - 1);
+            const int to =
+                std::clamp(int(std::floor((hi - stemLow) * stemBandScale)) + 1, 0, stemBands - 1);
             for (int k = from; k <= to; ++k) {
                 const StemBand& s = stem[size_t(k)];
-                radius = std::max(radius, std::hypot(std::fabs(s.cx) + s.hx, std::fabs(s.cz) + s.hz) +
-                                              std::sqrt(double(s.radiusSq)));
+                radius =
+                    std::max(radius, std::hypot(std::fabs(s.cx) + s.hx, std::fabs(s.cz) + s.hz) +
+                                         std::sqrt(double(s.radiusSq)));
             }
         }
         own[size_t(j)] = float(radius * 1.0001 + 1e-4);

@@ -97,8 +97,8 @@ struct Bounds {
     // is outside, and so is every point of its ray within d on.
     static constexpr int clearBands = 512;
     static constexpr int clearReach = 16;
-    float clearLow = 0;   // the bottom of band 0
-    float clearScale = 1; // bands per model unit of height
+    float clearLow = 0;                              // the bottom of band 0
+    float clearScale = 1;                            // bands per model unit of height
     std::array<float, clearBands + 1> clearRadius{}; // the last one for heights above the top
     std::array<float, clearBands + 1> clearSq{};
     int clearSteps = 0; // the most march steps one look-up may clear

@@ -62,11 +62,12 @@ struct Job {
 };
 
 // Writes finished frames and posts them to the main thread, in the order they were rendered,
-// while the worker goes on with the next frame.
+// while the worker goes on with the next frame. Never destroyed: a job that outlives the exit
+// budget still finds it.
 SerialQueue& fileQueue()
 {
-    static SerialQueue queue("lamp.spritefiles");
-    return queue;
+    static SerialQueue* queue = new SerialQueue("lamp.spritefiles");
+    return *queue;
 }
 
 // Set once the program is closing: no worker starts another frame and no file is written.
@@ -108,14 +109,19 @@ public:
         for (const auto& w : channels)
             if (const auto channel = w.lock())
                 channel->stopped.store(true, std::memory_order_relaxed);
-        if (!idle.wait_for(guard, exitBudget, [this] { return outstanding == 0; }) &&
-            !reportedStall) {
-            reportedStall = true;
-            std::fprintf(stderr,
-                         "sprites: %d cache or render jobs still running after %lld s; exiting "
-                         "without them\n",
-                         outstanding, static_cast<long long>(exitBudget.count()));
-        }
+        // Once it has given up, a second drain (the application's, then the exit's) waits no
+        // more.
+        if (reportedStall || idle.wait_for(guard, exitBudget, [this] { return outstanding == 0; }))
+            return;
+        reportedStall = true;
+        std::fprintf(stderr,
+                     "sprites: %d cache or render jobs still running after %lld s; exiting "
+                     "without them\n",
+                     outstanding, static_cast<long long>(exitBudget.count()));
+        guard.unlock();
+        // The pools' own exit would wait for the stuck jobs again.
+        WorkPool::sprites().shutdown(std::chrono::milliseconds(0));
+        fileQueue().shutdown(std::chrono::milliseconds(0));
     }
 
 private:
@@ -127,7 +133,7 @@ private:
 };
 
 // Drains at exit; function statics are destroyed in the reverse order of their making, so the
-// row pool, the sprite pool and the file queue outlive it.
+// sprite pool outlives it.
 struct ExitDrain {
     ExitGuard* guard;
     ~ExitDrain() { guard->drain(); }
@@ -137,9 +143,7 @@ struct ExitDrain {
 ExitGuard& exitGuard()
 {
     static ExitGuard* guard = [] {
-        parallelRows(1, [](int) {});
         WorkPool::sprites();
-        fileQueue();
         return new ExitGuard;
     }();
     static ExitDrain drainAtExit{guard};
@@ -179,6 +183,10 @@ void runWorker(const Job& job)
     for (int i : GourdletSprites::renderOrder()) {
         if (job.channel->stopped.load(std::memory_order_relaxed) || closing.load())
             return;
+        // A lamp waits for its front view: that frame is loaded, rendered and written at the
+        // worker's own priority, the others in the background.
+        const RowPriority rows =
+            i == GourdletSprites::center ? RowPriority::caller : RowPriority::background;
         const QString paths[3] = {GourdletSprites::framePath(job.dir, job.key, i, 'u'),
                                   GourdletSprites::framePath(job.dir, job.key, i, 'l'),
                                   GourdletSprites::framePath(job.dir, job.key, i, 'h')};
@@ -186,8 +194,8 @@ void runWorker(const Job& job)
         // three gave an image of the set's own pixel size.
         GourdletFrame frame;
         QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
-        parallelRows(3,
-                     [&](int k) { *images[k] = GourdletSprites::load(paths[k], job.frameSize); });
+        parallelRows(
+            3, [&](int k) { *images[k] = GourdletSprites::load(paths[k], job.frameSize); }, rows);
         const bool cached = !frame.unlit.isNull() && !frame.lit.isNull() && !frame.hot.isNull();
         if (cached) {
             if (i == GourdletSprites::center)
@@ -199,15 +207,16 @@ void runWorker(const Job& job)
             }
             GourdletTrace::RenderOptions options;
             options.bounds = &*bounds;
+            options.rows = rows;
             frame = GourdletTrace::render(job.model, *mask, GourdletSprites::yaw(i), job.size,
                                           job.scale, job.theme, std::nullopt, options);
         }
         queueCounted(fileQueue(), [channel = job.channel, i, frame = std::move(frame),
-                                   paths = std::vector<QString>(paths, paths + 3), cached] {
+                                   paths = std::vector<QString>(paths, paths + 3), cached, rows] {
             if (!cached && !closing.load()) {
                 const QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
-                parallelRows(3,
-                             [&](int k) { GourdletSprites::save(*images[k], paths[size_t(k)]); });
+                parallelRows(
+                    3, [&](int k) { GourdletSprites::save(*images[k], paths[size_t(k)]); }, rows);
             }
             runOnMain([channel, i, frame]() mutable {
                 GourdletSprites* set = channel->owner;

@@ -7,6 +7,7 @@
 #include "art/gourdlet/Float3.h"
 #include "art/gourdlet/GourdletModel.h"
 #include "art/gourdlet/GourdletRenderer.h"
+#include "dispatch/Dispatch.h"
 
 #include <QRectF>
 
@@ -243,6 +244,7 @@ struct RenderOptions {
     Counters* counters = nullptr; // totals of the whole render, when wanted
     // The model's bounds when the caller keeps them for several renders of one gourd.
     const Bounds* bounds = nullptr;
+    RowPriority rows = RowPriority::caller; // whose priority the rows run at
 };
 
 // GourdletRenderer::render with the march's options.

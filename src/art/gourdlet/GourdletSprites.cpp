@@ -202,8 +202,16 @@ void runWorker(const Job& job)
                 touch(paths[0]);
         } else {
             if (!mask) {
-                mask.emplace(job.model.face);
-                bounds.emplace(job.model);
+                // The mask and the bounds side by side.
+                parallelRows(
+                    2,
+                    [&](int k) {
+                        if (k == 0)
+                            mask.emplace(job.model.face);
+                        else
+                            bounds.emplace(job.model);
+                    },
+                    rows);
             }
             GourdletTrace::RenderOptions options;
             options.bounds = &*bounds;
@@ -213,19 +221,28 @@ void runWorker(const Job& job)
         }
         queueCounted(fileQueue(), [channel = job.channel, i, frame = std::move(frame),
                                    paths = std::vector<QString>(paths, paths + 3), cached, rows] {
+            const auto deliver = [&] {
+                runOnMain([channel, i, frame]() mutable {
+                    GourdletSprites* set = channel->owner;
+                    if (!set || channel->stopped.load(std::memory_order_relaxed))
+                        return;
+                    set->frames[size_t(i)] = std::move(frame);
+                    if (set->onFrame)
+                        set->onFrame(i);
+                });
+            };
+            // The front view goes to the lamp before its files are written; it is the first of
+            // the set's frames, so its files are there before the last delivery all the same.
+            const bool front = i == GourdletSprites::center;
+            if (front)
+                deliver();
             if (!cached && !closing.load()) {
                 const QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
                 parallelRows(
                     3, [&](int k) { GourdletSprites::save(*images[k], paths[size_t(k)]); }, rows);
             }
-            runOnMain([channel, i, frame]() mutable {
-                GourdletSprites* set = channel->owner;
-                if (!set || channel->stopped.load(std::memory_order_relaxed))
-                    return;
-                set->frames[size_t(i)] = std::move(frame);
-                if (set->onFrame)
-                    set->onFrame(i);
-            });
+            if (!front)
+                deliver();
         });
     }
 }

@@ -23,6 +23,8 @@ using BodyFn = void (*)(const GourdletModel&, const float*, const float*, const 
 using PartsFn = void (*)(const GourdletModel&, const float*, const float*, const float*,
                          GourdletModel::BodyParts*, float*);
 using HashFn = void (*)(const float*, const float*, const float*, float*);
+using UnaryFn = void (*)(const float*, float*);
+using BinaryFn = void (*)(const float*, const float*, float*);
 
 } // namespace
 
@@ -61,6 +63,18 @@ void hashSse2(const float* x, const float* y, const float* z, float* out)
     store(GourdletBody::hash(load(x), load(y), load(z)), out);
 }
 
+void exp16Sse2(const float* x, float* out)
+{
+    for (int k = 0; k < 16; k += 8)
+        store(FloatMath::exp(load(x + k)), out + k);
+}
+
+void azimuth16Sse2(const float* x, const float* z, float* out)
+{
+    for (int k = 0; k < 16; k += 8)
+        store(FloatMath::atan2(load(x + k), load(z + k)), out + k);
+}
+
 void body(const GourdletModel& m, const float* x, const float* y, const float* z, float* out)
 {
     static const BodyFn fn = avx2Available() ? bodyAvx2 : bodySse2;
@@ -84,6 +98,18 @@ void hash(const float* x, const float* y, const float* z, float* out)
 {
     static const HashFn fn = avx2Available() ? hashAvx2 : hashSse2;
     fn(x, y, z, out);
+}
+
+void exp16(const float* x, float* out)
+{
+    static const UnaryFn fn = avx2Available() ? exp16Avx2 : exp16Sse2;
+    fn(x, out);
+}
+
+void azimuth16(const float* x, const float* z, float* out)
+{
+    static const BinaryFn fn = avx2Available() ? azimuth16Avx2 : azimuth16Sse2;
+    fn(x, z, out);
 }
 
 } // namespace GourdletLanes

@@ -18,6 +18,9 @@ void bodyParts16(const GourdletModel& model, const float* x, const float* y, con
                  GourdletModel::BodyParts* parts, float* out);
 // out[i] = GourdletRenderer::hash3({x[i], y[i], z[i]}), i < 8.
 void hash(const float* x, const float* y, const float* z, float* out);
+// out[i] = FloatMath::exp(x[i]) and out[i] = FloatMath::atan2(x[i], z[i]), i < 16.
+void exp16(const float* x, float* out);
+void azimuth16(const float* x, const float* z, float* out);
 
 // The builds, for the tests that hold them to the scalar functions. The SSE2 build takes
 // sixteen points as two runs of eight.
@@ -36,5 +39,9 @@ void bodyParts16Avx2(const GourdletModel& model, const float* x, const float* y,
                      GourdletModel::BodyParts* parts, float* out);
 void hashSse2(const float* x, const float* y, const float* z, float* out);
 void hashAvx2(const float* x, const float* y, const float* z, float* out);
+void exp16Sse2(const float* x, float* out);
+void exp16Avx2(const float* x, float* out);
+void azimuth16Sse2(const float* x, const float* z, float* out);
+void azimuth16Avx2(const float* x, const float* z, float* out);
 
 } // namespace GourdletLanes

@@ -62,6 +62,16 @@ void hash(const float* x, const float* y, const float* z, float* out)
     store(GourdletBody::hash(load<8>(x), load<8>(y), load<8>(z)), out);
 }
 
+void exp16(const float* x, float* out)
+{
+    store(FloatMath::exp(load<16>(x)), out);
+}
+
+void azimuth16(const float* x, const float* z, float* out)
+{
+    store(FloatMath::atan2(load<16>(x), load<16>(z)), out);
+}
+
 } // namespace GourdletAvx2
 
 #pragma GCC pop_options
@@ -87,4 +97,14 @@ void GourdletLanes::bodyParts16Avx2(const GourdletModel& m, const float* x, cons
 void GourdletLanes::hashAvx2(const float* x, const float* y, const float* z, float* out)
 {
     GourdletAvx2::hash(x, y, z, out);
+}
+
+void GourdletLanes::exp16Avx2(const float* x, float* out)
+{
+    GourdletAvx2::exp16(x, out);
+}
+
+void GourdletLanes::azimuth16Avx2(const float* x, const float* z, float* out)
+{
+    GourdletAvx2::azimuth16(x, z, out);
 }

@@ -456,18 +456,6 @@ float cutAt(const Scene& s, const Float3& q)
     return CarveMask::sample(s.mask.cut, FloatMath::atan2(q.x, q.z), -q.y / s.model.b);
 }
 
-// inner(q) > 0: the hollow's wall has been reached.
-bool innerPositive(const Scene& s, const Float3& q)
-{
-    if (s.plain)
-        return s.model.inner(q) > 0.0f;
-    const Float3 p = q / (1.0f - s.model.shell);
-    const int sign = s.bounds.bodySign(p);
-    if (sign != 0)
-        return sign > 0;
-    return s.model.body(p) > 0.0f;
-}
-
 Sample cutWall(const Scene& s, Scratch& scr, const Float3& Q, const Float3& Nv)
 {
     const GourdletModel& m = s.model;
@@ -491,43 +479,126 @@ Sample cutWall(const Scene& s, Scratch& scr, const Float3& Q, const Float3& Nv)
     return out;
 }
 
+// The walks through the wall and the hollow go this many steps at a time: the steps' costly
+// terms side by side, then the tests in order up to the first step that ends the walk.
+constexpr int walkRun = 16;
+
+// The body at the points of the listed steps, shrunk as inner() shrinks them, sixteen or eight
+// side by side (spare lanes repeat the first point).
+void innerValues(const GourdletModel& m, const Float3* points, const int* steps, int count,
+                 float* out)
+{
+    float x[walkRun], y[walkRun], z[walkRun];
+    for (int i = 0; i < walkRun; ++i) {
+        const Float3 p = points[steps[i < count ? i : 0]] / (1.0f - m.shell);
+        x[i] = p.x;
+        y[i] = p.y;
+        z[i] = p.z;
+    }
+    (count > 8 ? GourdletLanes::body16 : GourdletLanes::body)(m, x, y, z, out);
+}
+
+enum class HollowEnd { none, candle, wall };
+
 Sample hollow(const Scene& s, Scratch& scr, const Ray& ray, float t)
 {
     const GourdletModel& m = s.model;
     const float candleTop = m.candleTop();
     const float fy = candleTop + 0.13f;
+    const float end = ray.t1 + 0.2f;
+    const auto spreadAt = [&](const Float3& Q) {
+        const float dy = Q.y - fy;
+        return (Q.x * Q.x + Q.z * Q.z) / 0.0025f + dy * dy / 0.012f;
+    };
+    const auto inCandle = [&](const Float3& Q) {
+        return -m.b < Q.y && Q.y < candleTop && Q.x * Q.x + Q.z * Q.z < 0.0169f;
+    };
+    float flame = 0;
+    Float3 Q;
+    HollowEnd ended = HollowEnd::none;
+    if (s.plain) {
+        while (t < end) {
+            t += 0.01f;
+            Q = ray.at(t);
+            flame += 0.01f * FloatMath::exp(-spreadAt(Q));
+            if (inCandle(Q)) {
+                ended = HollowEnd::candle;
+                break;
+            }
+            if (m.inner(Q) > 0.0f) {
+                ended = HollowEnd::wall;
+                break;
+            }
+        }
+    }
+    while (!s.plain && ended == HollowEnd::none && t < end) {
+        Float3 points[walkRun];
+        float spread[walkRun], power[walkRun], glowAt[walkRun];
+        int n = 0;
+        for (; n < walkRun && t < end; ++n) {
+            t += 0.01f;
+            points[n] = ray.at(t);
+            spread[n] = spreadAt(points[n]);
+            power[n] = -spread[n];
+        }
+        std::fill(power + n, power + walkRun, 0.0f);
+        GourdletLanes::exp16(power, glowAt);
+        // The first step in the candle or beyond the wall as far as the bounds tell, and the
+        // steps before it that they leave open.
+        int last = n - 1;
+        int open[walkRun];
+        int openCount = 0;
+        for (int k = 0; k < n; ++k) {
+            if (inCandle(points[k])) {
+                ended = HollowEnd::candle;
+                last = k;
+                break;
+            }
+            const int sign = s.bounds.bodySign(points[k] / (1.0f - m.shell));
+            if (sign > 0) {
+                ended = HollowEnd::wall;
+                last = k;
+                break;
+            }
+            if (sign == 0)
+                open[openCount++] = k;
+        }
+        if (openCount > 0) {
+            float inner[walkRun];
+            innerValues(m, points, open, openCount, inner);
+            for (int i = 0; i < openCount; ++i)
+                if (inner[i] > 0.0f) {
+                    ended = HollowEnd::wall;
+                    last = open[i];
+                    break;
+                }
+        }
+        // Far from the flame the exponential is exactly zero in floats; it adds nothing.
+        for (int k = 0; k <= last; ++k)
+            if (spread[k] < 110.0f)
+                flame += 0.01f * glowAt[k];
+        Q = points[last];
+    }
+
     Float3 unlit(0.012f, 0.006f, 0.003f);
     Float3 glow;
-    float flame = 0;
-    while (t < ray.t1 + 0.2f) {
-        t += 0.01f;
-        const Float3 Q = ray.at(t);
-        const float dy = Q.y - fy;
-        const float spread = (Q.x * Q.x + Q.z * Q.z) / 0.0025f + dy * dy / 0.012f;
-        // Far from the flame the exponential is exactly zero in floats; skip computing it.
-        if (s.plain || spread < 110.0f)
-            flame += 0.01f * FloatMath::exp(-spread);
-        if (-m.b < Q.y && Q.y < candleTop && Q.x * Q.x + Q.z * Q.z < 0.0169f) {
-            const float B = Q.y > candleTop - 0.012f
-                                ? 3.5f
-                                : std::max(0.2f, 1.4f * (1.0f - 3.0f * (candleTop - Q.y)));
-            glow = s.glowMix * Float3(0.95f, 0.88f, 0.7f) * B;
-            unlit = {0.0285f, 0.0264f, 0.021f};
-            break;
-        }
-        if (innerPositive(s, Q)) {
-            const Float3 Ni = s.plain ? m.grad(Q, &GourdletModel::inner) : m.innerNormal(Q);
-            const Float3 v = Float3(0.0f, fy, 0.0f) - Q;
-            const float dist = length(v);
-            const float ndl = std::max(0.15f, dot(v / dist, -Ni));
-            const float I = 6.5f * ndl / (2.5f * dist * dist + 1.0f);
-            const float tex =
-                0.3f * vn(scr.noise[siteWall], 14.0f * Q.x, 40.0f * Q.y, 14.0f * Q.z) + 0.7f;
-            const Float3 warm(1.0f, 0.62f, 0.22f);
-            glow = s.glowMix * warm * tex * I;
-            unlit = warm * 0.02f * tex;
-            break;
-        }
+    if (ended == HollowEnd::candle) {
+        const float B = Q.y > candleTop - 0.012f
+                            ? 3.5f
+                            : std::max(0.2f, 1.4f * (1.0f - 3.0f * (candleTop - Q.y)));
+        glow = s.glowMix * Float3(0.95f, 0.88f, 0.7f) * B;
+        unlit = {0.0285f, 0.0264f, 0.021f};
+    } else if (ended == HollowEnd::wall) {
+        const Float3 Ni = s.plain ? m.grad(Q, &GourdletModel::inner) : m.innerNormal(Q);
+        const Float3 v = Float3(0.0f, fy, 0.0f) - Q;
+        const float dist = length(v);
+        const float ndl = std::max(0.15f, dot(v / dist, -Ni));
+        const float I = 6.5f * ndl / (2.5f * dist * dist + 1.0f);
+        const float tex =
+            0.3f * vn(scr.noise[siteWall], 14.0f * Q.x, 40.0f * Q.y, 14.0f * Q.z) + 0.7f;
+        const Float3 warm(1.0f, 0.62f, 0.22f);
+        glow = s.glowMix * warm * tex * I;
+        unlit = warm * 0.02f * tex;
     }
     Sample out;
     out.unlit = unlit;
@@ -539,13 +610,63 @@ Sample hollow(const Scene& s, Scratch& scr, const Ray& ray, float t)
 
 Sample carved(const Scene& s, Scratch& scr, const Ray& ray, float t, const Float3& Nv)
 {
+    if (s.plain) {
+        while (t < ray.t1) {
+            t += 0.003f;
+            const Float3 Q = ray.at(t);
+            if (s.insideInner(Q))
+                return hollow(s, scr, ray, t);
+            if (cutAt(s, Q) < 0.5f)
+                return cutWall(s, scr, Q, Nv);
+        }
+        return hollow(s, scr, ray, t);
+    }
+    const GourdletModel& m = s.model;
     while (t < ray.t1) {
-        t += 0.003f;
-        const Float3 Q = ray.at(t);
-        if (s.insideInner(Q))
-            return hollow(s, scr, ray, t);
-        if (cutAt(s, Q) < 0.5f)
-            return cutWall(s, scr, Q, Nv);
+        Float3 points[walkRun];
+        float ts[walkRun], x[walkRun] = {}, z[walkRun] = {}, azimuth[walkRun];
+        int n = 0;
+        for (; n < walkRun && t < ray.t1; ++n) {
+            t += 0.003f;
+            ts[n] = t;
+            points[n] = ray.at(t);
+            x[n] = points[n].x;
+            z[n] = points[n].z;
+        }
+        GourdletLanes::azimuth16(x, z, azimuth);
+        // Each step asks first whether it is inside the hollow, then whether it has met the
+        // side of the cut; a step the bounds leave open ends the walk either way if it has.
+        int stop = -1;
+        bool intoHollow = false;
+        int open[walkRun];
+        int openCount = 0;
+        for (int k = 0; k < n; ++k) {
+            const int sign = s.bounds.bodySign(points[k] / (1.0f - m.shell));
+            if (sign < 0) {
+                stop = k;
+                intoHollow = true;
+                break;
+            }
+            const bool side = CarveMask::sample(s.mask.cut, azimuth[k], -points[k].y / m.b) < 0.5f;
+            if (sign == 0)
+                open[openCount++] = k;
+            if (side) {
+                stop = k;
+                break;
+            }
+        }
+        if (openCount > 0) {
+            float inner[walkRun];
+            innerValues(m, points, open, openCount, inner);
+            for (int i = 0; i < openCount; ++i)
+                if (inner[i] < 0.0f) {
+                    stop = open[i];
+                    intoHollow = true;
+                    break;
+                }
+        }
+        if (stop >= 0)
+            return intoHollow ? hollow(s, scr, ray, ts[stop]) : cutWall(s, scr, points[stop], Nv);
     }
     return hollow(s, scr, ray, t);
 }
@@ -875,8 +996,9 @@ MarchState proceed(const Scene& s, Marcher& m, bool in, Counters& c)
             return MarchState::miss;
         m.t += 0.012f;
         ++c.steps;
-        if (m.clear > 0) {
-            --m.clear;
+        // Before the window, and where a look-up cleared the way, nothing can be inside.
+        if (m.clear > 0 || m.t < m.tA) {
+            m.clear -= m.clear > 0;
             in = false;
             continue;
         }

@@ -166,7 +166,7 @@ TEST(FloatMath, LanesGiveTheScalarBits)
     }
 }
 
-TEST(GourdletLanes, BothBuildsGiveTheScalarBodyAndHash)
+TEST(GourdletLanes, BothBuildsGiveTheScalarFunctions)
 {
     const GourdletModel models[] = {GourdletModel(11, CarveStyle::classic, GourdletSkin::orange),
                                     GourdletModel(-77, CarveStyle::mixed, GourdletSkin::ghost)};
@@ -177,19 +177,25 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarBodyAndHash)
     using Parts = void (*)(const GourdletModel&, const float*, const float*, const float*,
                            GourdletModel::BodyParts*, float*);
     using Hash = void (*)(const float*, const float*, const float*, float*);
+    using Exp = void (*)(const float*, float*);
+    using Azimuth = void (*)(const float*, const float*, float*);
     struct Build {
         Body body;
         Body body16;
         Parts parts16;
         Hash hash;
+        Exp exp16;
+        Azimuth azimuth16;
     };
-    std::vector<Build> builds{{GourdletLanes::bodySse2, GourdletLanes::body16Sse2,
-                               GourdletLanes::bodyParts16Sse2, GourdletLanes::hashSse2},
-                              {GourdletLanes::body, GourdletLanes::body16,
-                               GourdletLanes::bodyParts16, GourdletLanes::hash}};
+    std::vector<Build> builds{
+        {GourdletLanes::bodySse2, GourdletLanes::body16Sse2, GourdletLanes::bodyParts16Sse2,
+         GourdletLanes::hashSse2, GourdletLanes::exp16Sse2, GourdletLanes::azimuth16Sse2},
+        {GourdletLanes::body, GourdletLanes::body16, GourdletLanes::bodyParts16,
+         GourdletLanes::hash, GourdletLanes::exp16, GourdletLanes::azimuth16}};
     if (GourdletLanes::avx2Available())
         builds.push_back({GourdletLanes::bodyAvx2, GourdletLanes::body16Avx2,
-                          GourdletLanes::bodyParts16Avx2, GourdletLanes::hashAvx2});
+                          GourdletLanes::bodyParts16Avx2, GourdletLanes::hashAvx2,
+                          GourdletLanes::exp16Avx2, GourdletLanes::azimuth16Avx2});
     const auto sameParts = [](const GourdletModel::BodyParts& a,
                               const GourdletModel::BodyParts& b) {
         return sameBits(a.theta, b.theta) && sameBits(a.A, b.A) && sameBits(a.scale, b.scale) &&
@@ -227,6 +233,17 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarBodyAndHash)
                         << x[i] << " " << y[i] << " " << z[i];
                     ASSERT_TRUE(sameBits(outParts[i], m.body(p)));
                     ASSERT_TRUE(sameParts(parts[i], m.bodyParts(p)));
+                }
+                // The flame's exponent reaches -110, the azimuth every quadrant.
+                float power[16], e[16], angle[16];
+                for (int i = 0; i < 16; ++i)
+                    power[i] = -85.0f * std::fabs(y[i]);
+                build.exp16(power, e);
+                build.azimuth16(x, z, angle);
+                for (int i = 0; i < 16; ++i) {
+                    ASSERT_TRUE(sameBits(e[i], FloatMath::exp(power[i]))) << power[i];
+                    ASSERT_TRUE(sameBits(angle[i], FloatMath::atan2(x[i], z[i])))
+                        << x[i] << " " << z[i];
                 }
                 for (int i = 0; i < 8; ++i) {
                     x[i] = std::floor(lattice(gen));

@@ -3,21 +3,10 @@
 #include "art/gourdlet/FloatMath.h"
 #include "art/gourdlet/GourdletBody.h"
 
+using Lanes::load;
+using Lanes::store;
+
 namespace {
-
-Lanes::F8 load(const float* p)
-{
-    Lanes::F8 v;
-    for (int i = 0; i < 8; ++i)
-        v.set(i, p[i]);
-    return v;
-}
-
-void store(const Lanes::F8& v, float* out)
-{
-    for (int i = 0; i < 8; ++i)
-        out[i] = v[i];
-}
 
 using BodyFn = void (*)(const GourdletModel&, const float*, const float*, const float*, float*);
 using PartsFn = void (*)(const GourdletModel&, const float*, const float*, const float*,

@@ -112,6 +112,62 @@ float vnoise(const Float3& p, NoiseMemo& memo)
     return mix(mix(x00, x10, wy), mix(x01, x11, wy), wz);
 }
 
+namespace {
+
+// Hashes the corners of the cells that lanes g...g+7 have newly met (those not in `met`).
+void refresh(NoiseLanes& memo, int g, const Lanes::F8& ix, const Lanes::F8& iy, const Lanes::F8& iz,
+             int met)
+{
+    float cellX[8], cellY[8], cellZ[8];
+    Lanes::store(ix, cellX);
+    Lanes::store(iy, cellY);
+    Lanes::store(iz, cellZ);
+    for (int i = 0; i < 8; ++i) {
+        if (met >> i & 1)
+            continue;
+        const int lane = g + i;
+        memo.ix[lane] = cellX[i];
+        memo.iy[lane] = cellY[i];
+        memo.iz[lane] = cellZ[i];
+        // The eight corners, x fastest, as vnoise hashes them.
+        float cx[8], cy[8], cz[8], h[8];
+        for (int c = 0; c < 8; ++c) {
+            cx[c] = c & 1 ? cellX[i] + 1 : cellX[i];
+            cy[c] = c & 2 ? cellY[i] + 1 : cellY[i];
+            cz[c] = c & 4 ? cellZ[i] + 1 : cellZ[i];
+        }
+        GourdletLanes::hash(cx, cy, cz, h);
+        for (int c = 0; c < 8; ++c)
+            memo.h[c][lane] = h[c];
+    }
+}
+
+} // namespace
+
+void vnoise16(const float* x, const float* y, const float* z, NoiseLanes& memo, float* out)
+{
+    using Lanes::F8;
+    using Lanes::load;
+    const auto mix = [](const F8& a, const F8& b, const F8& t) { return a + (b - a) * t; };
+    for (int g = 0; g < NoiseLanes::lanes; g += 8) {
+        const F8 px = load(x + g), py = load(y + g), pz = load(z + g);
+        const F8 ix = FloatMath::floor(px), iy = FloatMath::floor(py), iz = FloatMath::floor(pz);
+        const F8 fx = px - ix, fy = py - iy, fz = pz - iz;
+        const F8 wx = fx * fx * (F8(3.0f) - F8(2.0f) * fx);
+        const F8 wy = fy * fy * (F8(3.0f) - F8(2.0f) * fy);
+        const F8 wz = fz * fz * (F8(3.0f) - F8(2.0f) * fz);
+        const int met = Lanes::bits((ix == load(memo.ix + g)) & (iy == load(memo.iy + g)) &
+                                    (iz == load(memo.iz + g)));
+        if (met != 0xff)
+            refresh(memo, g, ix, iy, iz, met);
+        const F8 x00 = mix(load(memo.h[0] + g), load(memo.h[1] + g), wx);
+        const F8 x10 = mix(load(memo.h[2] + g), load(memo.h[3] + g), wx);
+        const F8 x01 = mix(load(memo.h[4] + g), load(memo.h[5] + g), wx);
+        const F8 x11 = mix(load(memo.h[6] + g), load(memo.h[7] + g), wx);
+        Lanes::store(mix(mix(x00, x10, wy), mix(x01, x11, wy), wz), out + g);
+    }
+}
+
 int Bounds::finerSign(const Float3& q, float r2) const
 {
     const int row = std::clamp(int((q.y + b) * cellBandScale), 0, cellBands - 1);
@@ -680,36 +736,52 @@ Sample skin(const Scene& s, Scratch& scr, const Float3& P, const Float3& n,
     const float groove = 1.0f - std::min(parts.scale * parts.lobe, 1.0f);
     const float hN = P.y / m.b;
 
-    const float stA = vn(scr.noise[siteStreakA], 7.0f * A, 2.5f * hN, 0.3f);
-    const float stB = vn(scr.noise[siteStreakB], 18.0f * A, 6.0f * hN, 5.0f);
+    // The ten noises at once.
+    float nx[NoiseLanes::lanes] = {}, ny[NoiseLanes::lanes] = {}, nz[NoiseLanes::lanes] = {};
+    float noise[NoiseLanes::lanes];
+    const auto at = [&](SkinNoise site, const Float3& p) {
+        nx[site] = p.x;
+        ny[site] = p.y;
+        nz[site] = p.z;
+    };
+    const Float3 P40 = 40.0f * P;
+    at(skinStreakA, {7.0f * A, 2.5f * hN, 0.3f});
+    at(skinStreakB, {18.0f * A, 6.0f * hN, 5.0f});
+    at(skinBump, 22.0f * P);
+    at(skinJitterX, P40 + splat(3.0f));
+    at(skinJitterY, P40 + splat(7.0f));
+    at(skinJitterZ, P40 + splat(11.0f));
+    at(skinMottleLow, 3.2f * P);
+    at(skinMottleHigh, 7.0f * P);
+    at(skinPatches, 4.5f * P + splat(9.0f));
+    at(skinSpeckles, 55.0f * P);
+    vnoise16(nx, ny, nz, scr.skinNoise, noise);
+
+    const float stA = noise[skinStreakA];
+    const float stB = noise[skinStreakB];
 
     const Float3 T = normalize({n.z, 0.0001f, -n.x});
     const float sOff = (stA - 0.5f) * 0.1f + (stB - 0.5f) * 0.06f;
-    const float bump = 0.05f * vn(scr.noise[siteBump], 22.0f * P);
-    const Float3 P40 = 40.0f * P;
-    const Float3 jitter(vn(scr.noise[siteJitterX], P40 + splat(3.0f)) - 0.5f,
-                        vn(scr.noise[siteJitterY], P40 + splat(7.0f)) - 0.5f,
-                        vn(scr.noise[siteJitterZ], P40 + splat(11.0f)) - 0.5f);
+    const float bump = 0.05f * noise[skinBump];
+    const Float3 jitter(noise[skinJitterX] - 0.5f, noise[skinJitterY] - 0.5f,
+                        noise[skinJitterZ] - 0.5f);
     const Float3 N = s.toView(normalize(n + T * sOff + bump * jitter));
 
-    const float mottle = (0.6f * vn(scr.noise[siteMottleLow], 3.2f * P) +
-                          0.4f * vn(scr.noise[siteMottleHigh], 7.0f * P)) *
-                             0.3f +
-                         0.82f;
+    const float mottle =
+        (0.6f * noise[skinMottleLow] + 0.4f * noise[skinMottleHigh]) * 0.3f + 0.82f;
     const Float3 skinColor =
         m.albedoDark * 0.55f * groove +
         m.albedo * mottle * (0.32f * stA + 0.78f) * (0.2f * stB + 0.9f) * (1.0f - 0.55f * groove);
 
     const float top = P.y > 0.0f ? ss(clamp((r - 0.55f) / -0.4f, 0.0f, 1.0f)) : 0.0f;
-    const float patches =
-        ss(clamp((vn(scr.noise[sitePatches], 4.5f * P + splat(9.0f)) - 0.62f) / 0.18f, 0.0f, 1.0f));
+    const float patches = ss(clamp((noise[skinPatches] - 0.62f) / 0.18f, 0.0f, 1.0f));
     const float g = top * m.green * 0.9f + (hN > -0.2f ? 1.0f : 0.3f) * m.green * 0.35f * patches;
     Float3 base = skinColor * (1.0f - g) + Float3(0.16f, 0.2f, 0.05f) * g;
     if (P.y < 0.0f) {
         const float sc = ss(clamp((r - 0.18f) / -0.13f, 0.0f, 1.0f));
         base = base * (1.0f - 0.7f * sc) + Float3(0.15f, 0.1f, 0.05f) * (0.7f * sc);
     }
-    const float speck = vn(scr.noise[siteSpeckles], 55.0f * P);
+    const float speck = noise[skinSpeckles];
     if (speck > 0.83f)
         base = base * (1.0f + 3.0f * (speck - 0.83f));
 

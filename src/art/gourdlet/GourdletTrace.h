@@ -142,29 +142,35 @@ struct NoiseMemo {
     float h[8] = {};
 };
 
-enum NoiseSite {
-    siteStreakA,
-    siteStreakB,
-    siteBump,
-    siteJitterX,
-    siteJitterY,
-    siteJitterZ,
-    siteMottleLow,
-    siteMottleHigh,
-    sitePatches,
-    siteSpeckles,
-    siteStemA,
-    siteStemB,
-    siteStemTop,
-    siteFibre,
-    siteWall,
-    noiseSites
+enum NoiseSite { siteStemA, siteStemB, siteStemTop, siteFibre, siteWall, noiseSites };
+
+// The skin's ten noises, asked all at once: their memos side by side, lane by lane.
+enum SkinNoise {
+    skinStreakA,
+    skinStreakB,
+    skinBump,
+    skinJitterX,
+    skinJitterY,
+    skinJitterZ,
+    skinMottleLow,
+    skinMottleHigh,
+    skinPatches,
+    skinSpeckles,
+};
+struct NoiseLanes {
+    static constexpr int lanes = 16;
+    float ix[lanes];
+    float iy[lanes] = {};
+    float iz[lanes] = {};
+    float h[8][lanes] = {};
+    NoiseLanes() { std::fill(ix, ix + lanes, std::numeric_limits<float>::quiet_NaN()); }
 };
 
 // Per-thread state of a run of rays.
 struct Scratch {
     Counters counters;
     NoiseMemo noise[noiseSites];
+    NoiseLanes skinNoise;
 };
 
 struct Scene {
@@ -238,6 +244,8 @@ GourdletRenderer::Sample shade(const Scene& scene, const RayHit& hit, Scratch& s
 
 // Value noise through a memo; the same value as GourdletRenderer::vnoise.
 float vnoise(const Float3& p, NoiseMemo& memo);
+// The same at sixteen points, each through its own lane of the memos.
+void vnoise16(const float* x, const float* y, const float* z, NoiseLanes& memo, float* out);
 
 struct RenderOptions {
     bool plain = false;           // march without the bounds

@@ -321,6 +321,27 @@ inline float sqrt(float a)
     return std::sqrt(a);
 }
 
+// Eight floats from memory and back.
+inline F8 load(const float* p)
+{
+    F8 r;
+    r.v[0] = _mm_loadu_ps(p);
+    r.v[1] = _mm_loadu_ps(p + 4);
+    return r;
+}
+inline void store(const F8& a, float* p)
+{
+    _mm_storeu_ps(p, a.v[0]);
+    _mm_storeu_ps(p + 4, a.v[1]);
+}
+
+// The lanes whose mask is set, lane i as bit i.
+inline int bits(const I8& m)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(m.v[0])) | _mm_movemask_ps(_mm_castsi128_ps(m.v[1]))
+                                                           << 4;
+}
+
 // As std::min and std::max: the first argument when the two compare equal or unordered.
 inline F8 min(const F8& a, const F8& b)
 {

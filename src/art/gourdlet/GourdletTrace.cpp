@@ -457,6 +457,15 @@ Scene::Scene(const GourdletModel& model, const CarveMask& mask, const Bounds& bo
     L3 = normalize({0.3f, 0.4f, -0.9f});
     V = {0.0f, sinPitch, cosPitch};
     H1 = normalize(L1 + V);
+    const Float3 D = rayDirection();
+    direction.qa = double(D.x) * D.x + double(D.z) * D.z;
+    direction.invQa = 1.0 / direction.qa;
+    direction.invDy = 1.0 / double(D.y);
+}
+
+Float3 Scene::rayDirection() const
+{
+    return {cosPitch * sinA, -sinPitch, -cosPitch * cosA};
 }
 
 namespace {
@@ -861,21 +870,8 @@ Sample stemSample(const Scene& s, Scratch& scr, const Float3& P)
 
 // Where a ray can be inside the capped cylinder of radius R between heights lo and hi, merged
 // over the body's and the stem's; widened generously, since it only has to contain the truth.
-// All rays of a render share their direction, so the reciprocals below are its constants.
-struct Direction {
-    double qa;    // squared horizontal length
-    double invQa; // its reciprocal
-    double invDy; // reciprocal of the vertical component
-    explicit Direction(const Float3& D)
-        : qa(double(D.x) * D.x + double(D.z) * D.z)
-        , invQa(1.0 / qa)
-        , invDy(1.0 / double(D.y))
-    {
-    }
-};
-
-void cylinderWindow(const Ray& ray, const Direction& d, double R, double lo, double hi, double& a,
-                    double& b)
+void cylinderWindow(const Ray& ray, const Scene::Direction& d, double R, double lo, double hi,
+                    double& a, double& b)
 {
     const double ox = ray.O.x, oz = ray.O.z, dx = ray.D.x, dz = ray.D.z;
     const double qb = ox * dx + oz * dz;
@@ -902,9 +898,10 @@ void cylinderWindow(const Ray& ray, const Direction& d, double R, double lo, dou
     b = std::max(b, to);
 }
 
-bool window(const Bounds& bd, const Ray& ray, float& tA, float& tB)
+bool window(const Scene& s, const Ray& ray, float& tA, float& tB)
 {
-    const Direction d(ray.D);
+    const Bounds& bd = s.bounds;
+    const Scene::Direction& d = s.direction;
     double a = 1e30, b = -1e30;
     cylinderWindow(ray, d, bd.bodyRadius, -bd.b, bd.b, a, b);
     // Narrow the body's cylinder to the widest band the ray passes within it, twice: near
@@ -955,7 +952,7 @@ bool aimRay(const Scene& s, float X, float Y, Ray& ray, float& t0)
 {
     const Float3 view(X, Y * cosPitch + 2.2f * sinPitch, -Y * sinPitch + 2.2f * cosPitch);
     ray.O = {view.x * s.cosA - view.z * s.sinA, view.y, view.x * s.sinA + view.z * s.cosA};
-    ray.D = {cosPitch * s.sinA, -sinPitch, -cosPitch * s.cosA};
+    ray.D = s.rayDirection();
     const float m = dot(ray.D, ray.O);
     const float n = dot(ray.O, ray.O) - 1.2544f;
     const float disc = m * m - n;
@@ -981,7 +978,7 @@ bool march(const Scene& s, float X, float Y, RayHit& hit, Counters& c)
     // ray that passes tB without a crossing has missed.
     float tA = 0;
     float tB = 0;
-    if (!s.plain && !window(s.bounds, ray, tA, tB))
+    if (!s.plain && !window(s, ray, tA, tB))
         return false;
     const auto inside = [&](float at) {
         if (!s.plain && (at < tA || at > tB))
@@ -1086,7 +1083,7 @@ bool startRay(const Scene& s, float X, float Y, Marcher& m, Counters& c)
 {
     ++c.rays;
     Ray& ray = m.hit->ray;
-    return aimRay(s, X, Y, ray, m.t) && window(s.bounds, ray, m.tA, m.tB);
+    return aimRay(s, X, Y, ray, m.t) && window(s, ray, m.tA, m.tB);
 }
 
 } // namespace

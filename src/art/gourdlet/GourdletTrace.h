@@ -191,6 +191,16 @@ struct Scene {
     bool insideScene(const Float3& q, Counters& c) const;
     bool insideInner(const Float3& q) const;
 
+    // Every ray's direction, and what the march's window takes of it: the squared horizontal
+    // length, its reciprocal and the reciprocal of the vertical component.
+    Float3 rayDirection() const;
+    struct Direction {
+        double qa = 1;
+        double invQa = 1;
+        double invDy = 1;
+    };
+    Direction direction;
+
     // Brings a model-space normal into the view frame.
     Float3 toView(const Float3& n) const
     {

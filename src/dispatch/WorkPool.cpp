@@ -112,6 +112,9 @@ bool WorkPool::shutdown(std::chrono::milliseconds deadline)
         threads.swap(s.threads);
         s.wake.notify_all();
         s.idle.notify_all();
+        // Threads an earlier shutdown left behind are not waited for again.
+        if (threads.empty())
+            return s.alive == 0;
         // A job that calls shutdown from its own thread cannot wait for itself.
         const bool fromInside = std::any_of(threads.begin(), threads.end(), [](const auto& t) {
             return t.get_id() == std::this_thread::get_id();

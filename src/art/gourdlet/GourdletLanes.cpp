@@ -52,6 +52,12 @@ void hashSse2(const float* x, const float* y, const float* z, float* out)
     store(GourdletBody::hash(load(x), load(y), load(z)), out);
 }
 
+void hash16Sse2(const float* x, const float* y, const float* z, float* out)
+{
+    hashSse2(x, y, z, out);
+    hashSse2(x + 8, y + 8, z + 8, out + 8);
+}
+
 void exp16Sse2(const float* x, float* out)
 {
     for (int k = 0; k < 16; k += 8)
@@ -86,6 +92,12 @@ void bodyParts16(const GourdletModel& m, const float* x, const float* y, const f
 void hash(const float* x, const float* y, const float* z, float* out)
 {
     static const HashFn fn = avx2Available() ? hashAvx2 : hashSse2;
+    fn(x, y, z, out);
+}
+
+void hash16(const float* x, const float* y, const float* z, float* out)
+{
+    static const HashFn fn = avx2Available() ? hash16Avx2 : hash16Sse2;
     fn(x, y, z, out);
 }
 

@@ -16,8 +16,9 @@ void body16(const GourdletModel& model, const float* x, const float* y, const fl
 // parts[i] = model.bodyParts(p) and out[i] = model.body(p) for p = {x[i], y[i], z[i]}, i < 16.
 void bodyParts16(const GourdletModel& model, const float* x, const float* y, const float* z,
                  GourdletModel::BodyParts* parts, float* out);
-// out[i] = GourdletRenderer::hash3({x[i], y[i], z[i]}), i < 8.
+// out[i] = GourdletRenderer::hash3({x[i], y[i], z[i]}), i < 8, and i < 16.
 void hash(const float* x, const float* y, const float* z, float* out);
+void hash16(const float* x, const float* y, const float* z, float* out);
 // out[i] = FloatMath::exp(x[i]) and out[i] = FloatMath::atan2(x[i], z[i]), i < 16.
 void exp16(const float* x, float* out);
 void azimuth16(const float* x, const float* z, float* out);
@@ -39,6 +40,8 @@ void bodyParts16Avx2(const GourdletModel& model, const float* x, const float* y,
                      GourdletModel::BodyParts* parts, float* out);
 void hashSse2(const float* x, const float* y, const float* z, float* out);
 void hashAvx2(const float* x, const float* y, const float* z, float* out);
+void hash16Sse2(const float* x, const float* y, const float* z, float* out);
+void hash16Avx2(const float* x, const float* y, const float* z, float* out);
 void exp16Sse2(const float* x, float* out);
 void exp16Avx2(const float* x, float* out);
 void azimuth16Sse2(const float* x, const float* z, float* out);

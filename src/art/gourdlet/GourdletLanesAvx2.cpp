@@ -57,9 +57,10 @@ void bodyParts16(const ::GourdletModel& m, const float* x, const float* y, const
     GourdletBody::scatter(p, GourdletBody::value(m, p, vy), parts, out);
 }
 
+template <int N>
 void hash(const float* x, const float* y, const float* z, float* out)
 {
-    store(GourdletBody::hash(load<8>(x), load<8>(y), load<8>(z)), out);
+    store(GourdletBody::hash(load<N>(x), load<N>(y), load<N>(z)), out);
 }
 
 void exp16(const float* x, float* out)
@@ -96,7 +97,12 @@ void GourdletLanes::bodyParts16Avx2(const GourdletModel& m, const float* x, cons
 
 void GourdletLanes::hashAvx2(const float* x, const float* y, const float* z, float* out)
 {
-    GourdletAvx2::hash(x, y, z, out);
+    GourdletAvx2::hash<8>(x, y, z, out);
+}
+
+void GourdletLanes::hash16Avx2(const float* x, const float* y, const float* z, float* out)
+{
+    GourdletAvx2::hash<16>(x, y, z, out);
 }
 
 void GourdletLanes::exp16Avx2(const float* x, float* out)

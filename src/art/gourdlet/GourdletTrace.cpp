@@ -112,59 +112,70 @@ float vnoise(const Float3& p, NoiseMemo& memo)
     return mix(mix(x00, x10, wy), mix(x01, x11, wy), wz);
 }
 
-namespace {
-
-// Hashes the corners of the cells that lanes g...g+7 have newly met (those not in `met`).
-void refresh(NoiseLanes& memo, int g, const Lanes::F8& ix, const Lanes::F8& iy, const Lanes::F8& iz,
-             int met)
-{
-    float cellX[8], cellY[8], cellZ[8];
-    Lanes::store(ix, cellX);
-    Lanes::store(iy, cellY);
-    Lanes::store(iz, cellZ);
-    for (int i = 0; i < 8; ++i) {
-        if (met >> i & 1)
-            continue;
-        const int lane = g + i;
-        memo.ix[lane] = cellX[i];
-        memo.iy[lane] = cellY[i];
-        memo.iz[lane] = cellZ[i];
-        // The eight corners, x fastest, as vnoise hashes them.
-        float cx[8], cy[8], cz[8], h[8];
-        for (int c = 0; c < 8; ++c) {
-            cx[c] = c & 1 ? cellX[i] + 1 : cellX[i];
-            cy[c] = c & 2 ? cellY[i] + 1 : cellY[i];
-            cz[c] = c & 4 ? cellZ[i] + 1 : cellZ[i];
-        }
-        GourdletLanes::hash(cx, cy, cz, h);
-        for (int c = 0; c < 8; ++c)
-            memo.h[c][lane] = h[c];
-    }
-}
-
-} // namespace
-
 void vnoise16(const float* x, const float* y, const float* z, NoiseLanes& memo, float* out)
 {
     using Lanes::F8;
     using Lanes::load;
+    constexpr int groups = NoiseLanes::lanes / 8;
+    F8 ix[groups], iy[groups], iz[groups], wx[groups], wy[groups], wz[groups];
+    // The corners of the cells the lanes have newly met, x fastest as vnoise hashes them, two
+    // cells to a call.
+    float cx[16], cy[16], cz[16], h[16];
+    int pending[2];
+    int pendingCount = 0;
+    const auto hashPending = [&] {
+        (pendingCount == 2 ? GourdletLanes::hash16 : GourdletLanes::hash)(cx, cy, cz, h);
+        for (int k = 0; k < pendingCount; ++k)
+            for (int c = 0; c < 8; ++c)
+                memo.h[c][pending[k]] = h[8 * k + c];
+        pendingCount = 0;
+    };
+    for (int g = 0; g < groups; ++g) {
+        const F8 px = load(x + 8 * g), py = load(y + 8 * g), pz = load(z + 8 * g);
+        ix[g] = FloatMath::floor(px);
+        iy[g] = FloatMath::floor(py);
+        iz[g] = FloatMath::floor(pz);
+        const F8 fx = px - ix[g], fy = py - iy[g], fz = pz - iz[g];
+        wx[g] = fx * fx * (F8(3.0f) - F8(2.0f) * fx);
+        wy[g] = fy * fy * (F8(3.0f) - F8(2.0f) * fy);
+        wz[g] = fz * fz * (F8(3.0f) - F8(2.0f) * fz);
+        const int met =
+            Lanes::bits((ix[g] == load(memo.ix + 8 * g)) & (iy[g] == load(memo.iy + 8 * g)) &
+                        (iz[g] == load(memo.iz + 8 * g)));
+        if (met == 0xff)
+            continue;
+        float cellX[8], cellY[8], cellZ[8];
+        Lanes::store(ix[g], cellX);
+        Lanes::store(iy[g], cellY);
+        Lanes::store(iz[g], cellZ);
+        for (int i = 0; i < 8; ++i) {
+            if (met >> i & 1)
+                continue;
+            const int lane = 8 * g + i;
+            memo.ix[lane] = cellX[i];
+            memo.iy[lane] = cellY[i];
+            memo.iz[lane] = cellZ[i];
+            float* at[3] = {cx + 8 * pendingCount, cy + 8 * pendingCount, cz + 8 * pendingCount};
+            for (int c = 0; c < 8; ++c) {
+                at[0][c] = c & 1 ? cellX[i] + 1 : cellX[i];
+                at[1][c] = c & 2 ? cellY[i] + 1 : cellY[i];
+                at[2][c] = c & 4 ? cellZ[i] + 1 : cellZ[i];
+            }
+            pending[pendingCount++] = lane;
+            if (pendingCount == 2)
+                hashPending();
+        }
+    }
+    if (pendingCount > 0)
+        hashPending();
     const auto mix = [](const F8& a, const F8& b, const F8& t) { return a + (b - a) * t; };
-    for (int g = 0; g < NoiseLanes::lanes; g += 8) {
-        const F8 px = load(x + g), py = load(y + g), pz = load(z + g);
-        const F8 ix = FloatMath::floor(px), iy = FloatMath::floor(py), iz = FloatMath::floor(pz);
-        const F8 fx = px - ix, fy = py - iy, fz = pz - iz;
-        const F8 wx = fx * fx * (F8(3.0f) - F8(2.0f) * fx);
-        const F8 wy = fy * fy * (F8(3.0f) - F8(2.0f) * fy);
-        const F8 wz = fz * fz * (F8(3.0f) - F8(2.0f) * fz);
-        const int met = Lanes::bits((ix == load(memo.ix + g)) & (iy == load(memo.iy + g)) &
-                                    (iz == load(memo.iz + g)));
-        if (met != 0xff)
-            refresh(memo, g, ix, iy, iz, met);
-        const F8 x00 = mix(load(memo.h[0] + g), load(memo.h[1] + g), wx);
-        const F8 x10 = mix(load(memo.h[2] + g), load(memo.h[3] + g), wx);
-        const F8 x01 = mix(load(memo.h[4] + g), load(memo.h[5] + g), wx);
-        const F8 x11 = mix(load(memo.h[6] + g), load(memo.h[7] + g), wx);
-        Lanes::store(mix(mix(x00, x10, wy), mix(x01, x11, wy), wz), out + g);
+    for (int g = 0; g < groups; ++g) {
+        const auto corner = [&](int c) { return load(memo.h[c] + 8 * g); };
+        const F8 x00 = mix(corner(0), corner(1), wx[g]);
+        const F8 x10 = mix(corner(2), corner(3), wx[g]);
+        const F8 x01 = mix(corner(4), corner(5), wx[g]);
+        const F8 x11 = mix(corner(6), corner(7), wx[g]);
+        Lanes::store(mix(mix(x00, x10, wy[g]), mix(x01, x11, wy[g]), wz[g]), out + 8 * g);
     }
 }
 

@@ -184,18 +184,22 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarFunctions)
         Body body16;
         Parts parts16;
         Hash hash;
+        Hash hash16;
         Exp exp16;
         Azimuth azimuth16;
     };
     std::vector<Build> builds{
         {GourdletLanes::bodySse2, GourdletLanes::body16Sse2, GourdletLanes::bodyParts16Sse2,
-         GourdletLanes::hashSse2, GourdletLanes::exp16Sse2, GourdletLanes::azimuth16Sse2},
+         GourdletLanes::hashSse2, GourdletLanes::hash16Sse2, GourdletLanes::exp16Sse2,
+         GourdletLanes::azimuth16Sse2},
         {GourdletLanes::body, GourdletLanes::body16, GourdletLanes::bodyParts16,
-         GourdletLanes::hash, GourdletLanes::exp16, GourdletLanes::azimuth16}};
+         GourdletLanes::hash, GourdletLanes::hash16, GourdletLanes::exp16,
+         GourdletLanes::azimuth16}};
     if (GourdletLanes::avx2Available())
         builds.push_back({GourdletLanes::bodyAvx2, GourdletLanes::body16Avx2,
                           GourdletLanes::bodyParts16Avx2, GourdletLanes::hashAvx2,
-                          GourdletLanes::exp16Avx2, GourdletLanes::azimuth16Avx2});
+                          GourdletLanes::hash16Avx2, GourdletLanes::exp16Avx2,
+                          GourdletLanes::azimuth16Avx2});
     const auto sameParts = [](const GourdletModel::BodyParts& a,
                               const GourdletModel::BodyParts& b) {
         return sameBits(a.theta, b.theta) && sameBits(a.A, b.A) && sameBits(a.scale, b.scale) &&
@@ -245,14 +249,20 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarFunctions)
                     ASSERT_TRUE(sameBits(angle[i], FloatMath::atan2(x[i], z[i])))
                         << x[i] << " " << z[i];
                 }
-                for (int i = 0; i < 8; ++i) {
+                for (int i = 0; i < 16; ++i) {
                     x[i] = std::floor(lattice(gen));
                     y[i] = std::floor(lattice(gen));
                     z[i] = std::floor(lattice(gen));
                 }
                 build.hash(x, y, z, out);
-                for (int i = 0; i < 8; ++i)
-                    ASSERT_TRUE(sameBits(out[i], GourdletRenderer::hash3({x[i], y[i], z[i]})));
+                build.hash16(x, y, z, out16);
+                for (int i = 0; i < 16; ++i) {
+                    const float h = GourdletRenderer::hash3({x[i], y[i], z[i]});
+                    if (i < 8) {
+                        ASSERT_TRUE(sameBits(out[i], h));
+                    }
+                    ASSERT_TRUE(sameBits(out16[i], h));
+                }
             }
         }
     }

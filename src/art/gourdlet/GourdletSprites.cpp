@@ -247,6 +247,56 @@ void runWorker(const Job& job)
     }
 }
 
+// Deletes every cached set but the `keep` most recently used of the current version and those
+// in `inUse`.
+void prune(const QSet<QString>& inUse, int keep)
+{
+    QDir dir(GourdletSprites::cacheDir());
+    if (!dir.exists())
+        return;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    struct Group {
+        QDateTime newest;
+        QStringList files;
+    };
+    std::map<QString, Group> groups;
+    for (const QFileInfo& info : entries) {
+        const QString name = info.fileName();
+        if (info.suffix() != QLatin1String("png"))
+            continue;
+        const QStringList pieces = GourdletSprites::namePieces(name.left(name.size() - 4));
+        if (pieces.size() <= 3)
+            continue;
+        const QString group = pieces.mid(0, pieces.size() - 2).join(QLatin1Char('-'));
+        Group& g = groups[group];
+        const QDateTime modified = info.lastModified();
+        if (modified.isValid() && (!g.newest.isValid() || modified > g.newest))
+            g.newest = modified;
+        g.files.push_back(info.absoluteFilePath());
+    }
+    std::vector<std::pair<QDateTime, QString>> current;
+    const QString prefix = GourdletSprites::version() + '-';
+    for (const auto& [name, g] : groups) {
+        if (name.startsWith(prefix))
+            current.emplace_back(g.newest, name);
+    }
+    // An invalid date counts as the most distant past.
+    std::sort(current.begin(), current.end(), [](const auto& a, const auto& b) {
+        if (a.first.isValid() != b.first.isValid())
+            return a.first.isValid();
+        return a.first > b.first;
+    });
+    QSet<QString> kept = inUse;
+    for (size_t i = 0; i < current.size() && int(i) < keep; ++i)
+        kept.insert(current[i].second);
+    for (const auto& [name, g] : groups) {
+        if (kept.contains(name))
+            continue;
+        for (const QString& file : g.files)
+            QFile::remove(file);
+    }
+}
+
 } // namespace
 
 QString GourdletSprites::sizeName(double size)
@@ -445,49 +495,8 @@ void GourdletSprites::pruneCache(int keep)
         inUseNow.insert(it.key());
     keep = std::max(keep, 0);
     queueCounted(WorkPool::sprites(), [inUseNow, keep] {
-        QDir dir(cacheDir());
-        if (!dir.exists())
-            return;
-        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-        struct Group {
-            QDateTime newest;
-            QStringList files;
-        };
-        std::map<QString, Group> groups;
-        for (const QFileInfo& info : entries) {
-            const QString name = info.fileName();
-            if (info.suffix() != QLatin1String("png"))
-                continue;
-            const QStringList pieces = namePieces(name.left(name.size() - 4));
-            if (pieces.size() <= 3)
-                continue;
-            const QString group = pieces.mid(0, pieces.size() - 2).join(QLatin1Char('-'));
-            Group& g = groups[group];
-            const QDateTime modified = info.lastModified();
-            if (modified.isValid() && (!g.newest.isValid() || modified > g.newest))
-                g.newest = modified;
-            g.files.push_back(info.absoluteFilePath());
-        }
-        std::vector<std::pair<QDateTime, QString>> current;
-        const QString prefix = version() + '-';
-        for (const auto& [name, g] : groups) {
-            if (name.startsWith(prefix))
-                current.emplace_back(g.newest, name);
-        }
-        // An invalid date counts as the most distant past.
-        std::sort(current.begin(), current.end(), [](const auto& a, const auto& b) {
-            if (a.first.isValid() != b.first.isValid())
-                return a.first.isValid();
-            return a.first > b.first;
-        });
-        QSet<QString> kept = inUseNow;
-        for (size_t i = 0; i < current.size() && int(i) < keep; ++i)
-            kept.insert(current[i].second);
-        for (const auto& [name, g] : groups) {
-            if (kept.contains(name))
-                continue;
-            for (const QString& file : g.files)
-                QFile::remove(file);
-        }
+        // The listing and the removals run in the background, as the renders do.
+        parallelRows(
+            1, [&](int) { prune(inUseNow, keep); }, RowPriority::background);
     });
 }

@@ -1,7 +1,7 @@
-// The gourd's body surface and the noise's lattice hash, written once for one float and for
-// eight or sixteen lanes: the model, the renderer's SSE2 lanes and their AVX2 build all instantiate
-// these, so every lane gives the bits of the scalar function. Include FloatMath.h (and its lane
-// types) first.
+// The gourd's body and stem surfaces and the noise's lattice hash, written once for one float
+// and for eight or sixteen lanes: the model, the renderer's SSE2 lanes and their AVX2 build all
+// instantiate these, so every lane gives the bits of the scalar function. Include FloatMath.h (and
+// its lane types) first.
 #pragma once
 
 #include "art/gourdlet/GourdletModel.h"
@@ -54,6 +54,33 @@ FLOATMATH_INLINE V value(const ::GourdletModel& m, const ::GourdletModel::Parts<
         (V(1.0f) - y * V(m.bulgeLow)) * (V(1.0f) - V(m.ribDepth) * (V(1.0f) - p.scale * p.lobe));
     return FloatMath::pow(Lanes::abs(r / R), V(m.e)) +
            FloatMath::pow(Lanes::abs(l / V(m.b)), V(m.e)) - V(1.0f);
+}
+
+// The stem, as GourdletModel::stem describes it. Lanes outside its heights compute the rest all
+// the same and give 1; one float returns early.
+template <class V>
+FLOATMATH_INLINE V stem(const ::GourdletModel& m, const V& x, const V& y, const V& z)
+{
+    const V t = (y - V(m.y0())) / V(m.stemH);
+    const auto beyond = (t < V(-0.05f)) | (t > V(1.02f));
+    if constexpr (std::is_same_v<V, float>) {
+        if (beyond)
+            return 1.0f;
+    }
+    // The axis's offset at this height.
+    const V tc = Lanes::select(t < V(0.0f), V(0.0f), Lanes::select(V(1.0f) < t, V(1.0f), t));
+    const V bow = FloatMath::sin(tc * V(kPi));
+    const V hx = x - V(m.stemBendX) * bow;
+    const V hz = z - V(m.stemBendZ) * bow;
+    const V phi = FloatMath::atan2(hx, hz);
+    const V flare =
+        Lanes::select(t <= V(0.0f), V(1.75f), V(1.0f) + V(0.75f) * FloatMath::exp(t / V(-0.1f)));
+    const V ridge =
+        V(1.0f) + V(0.09f) * FloatMath::cos(phi * V(float(m.stemRidges)) + t * V(m.stemTwist));
+    const V radius = V(m.stemR) * (V(1.0f) - V(0.22f) * t) * flare * ridge;
+    const V q = Lanes::sqrt(hx * hx + hz * hz) / radius;
+    const V value = Lanes::max(q * q - V(1.0f), V(25.0f) * (y - V(m.y1())));
+    return Lanes::select(beyond, V(1.0f), value);
 }
 
 // The lanes' parts and values into per-point records.

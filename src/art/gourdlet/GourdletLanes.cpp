@@ -47,6 +47,17 @@ void bodyParts16Sse2(const GourdletModel& m, const float* x, const float* y, con
     }
 }
 
+void stemSse2(const GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+{
+    store(GourdletBody::stem(m, load(x), load(y), load(z)), out);
+}
+
+void stem16Sse2(const GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+{
+    stemSse2(m, x, y, z, out);
+    stemSse2(m, x + 8, y + 8, z + 8, out + 8);
+}
+
 void hashSse2(const float* x, const float* y, const float* z, float* out)
 {
     store(GourdletBody::hash(load(x), load(y), load(z)), out);
@@ -87,6 +98,18 @@ void bodyParts16(const GourdletModel& m, const float* x, const float* y, const f
 {
     static const PartsFn fn = avx2Available() ? bodyParts16Avx2 : bodyParts16Sse2;
     fn(m, x, y, z, parts, out);
+}
+
+void stem(const GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+{
+    static const BodyFn fn = avx2Available() ? stemAvx2 : stemSse2;
+    fn(m, x, y, z, out);
+}
+
+void stem16(const GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+{
+    static const BodyFn fn = avx2Available() ? stem16Avx2 : stem16Sse2;
+    fn(m, x, y, z, out);
 }
 
 void hash(const float* x, const float* y, const float* z, float* out)

@@ -16,6 +16,9 @@ void body16(const GourdletModel& model, const float* x, const float* y, const fl
 // parts[i] = model.bodyParts(p) and out[i] = model.body(p) for p = {x[i], y[i], z[i]}, i < 16.
 void bodyParts16(const GourdletModel& model, const float* x, const float* y, const float* z,
                  GourdletModel::BodyParts* parts, float* out);
+// out[i] = model.stem({x[i], y[i], z[i]}), i < 8, and i < 16.
+void stem(const GourdletModel& model, const float* x, const float* y, const float* z, float* out);
+void stem16(const GourdletModel& model, const float* x, const float* y, const float* z, float* out);
 // out[i] = GourdletRenderer::hash3({x[i], y[i], z[i]}), i < 8, and i < 16.
 void hash(const float* x, const float* y, const float* z, float* out);
 void hash16(const float* x, const float* y, const float* z, float* out);
@@ -38,6 +41,14 @@ void bodyParts16Sse2(const GourdletModel& model, const float* x, const float* y,
                      GourdletModel::BodyParts* parts, float* out);
 void bodyParts16Avx2(const GourdletModel& model, const float* x, const float* y, const float* z,
                      GourdletModel::BodyParts* parts, float* out);
+void stemSse2(const GourdletModel& model, const float* x, const float* y, const float* z,
+              float* out);
+void stemAvx2(const GourdletModel& model, const float* x, const float* y, const float* z,
+              float* out);
+void stem16Sse2(const GourdletModel& model, const float* x, const float* y, const float* z,
+                float* out);
+void stem16Avx2(const GourdletModel& model, const float* x, const float* y, const float* z,
+                float* out);
 void hashSse2(const float* x, const float* y, const float* z, float* out);
 void hashAvx2(const float* x, const float* y, const float* z, float* out);
 void hash16Sse2(const float* x, const float* y, const float* z, float* out);

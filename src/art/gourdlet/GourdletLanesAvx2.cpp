@@ -47,6 +47,12 @@ void body(const ::GourdletModel& m, const float* x, const float* y, const float*
     store(GourdletBody::value(m, GourdletBody::parts(m, vx, vy, vz), vy), out);
 }
 
+template <int N>
+void stem(const ::GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+{
+    store(GourdletBody::stem(m, load<N>(x), load<N>(y), load<N>(z)), out);
+}
+
 } // namespace
 
 void bodyParts16(const ::GourdletModel& m, const float* x, const float* y, const float* z,
@@ -113,4 +119,16 @@ void GourdletLanes::exp16Avx2(const float* x, float* out)
 void GourdletLanes::azimuth16Avx2(const float* x, const float* z, float* out)
 {
     GourdletAvx2::azimuth16(x, z, out);
+}
+
+void GourdletLanes::stemAvx2(const GourdletModel& m, const float* x, const float* y, const float* z,
+                             float* out)
+{
+    GourdletAvx2::stem<8>(m, x, y, z, out);
+}
+
+void GourdletLanes::stem16Avx2(const GourdletModel& m, const float* x, const float* y,
+                               const float* z, float* out)
+{
+    GourdletAvx2::stem<16>(m, x, y, z, out);
 }

@@ -468,15 +468,11 @@ Scene::Scene(const GourdletModel& model, const CarveMask& mask, const Bounds& bo
     L3 = normalize({0.3f, 0.4f, -0.9f});
     V = {0.0f, sinPitch, cosPitch};
     H1 = normalize(L1 + V);
-    const Float3 D = rayDirection();
+    rayD = {cosPitch * sinA, -sinPitch, -cosPitch * cosA};
+    const Float3& D = rayD;
     direction.qa = double(D.x) * D.x + double(D.z) * D.z;
     direction.invQa = 1.0 / direction.qa;
     direction.invDy = 1.0 / double(D.y);
-}
-
-Float3 Scene::rayDirection() const
-{
-    return {cosPitch * sinA, -sinPitch, -cosPitch * cosA};
 }
 
 namespace {
@@ -491,7 +487,8 @@ inline bool bodyNegative(const GourdletModel& m, const Bounds& bd, const Float3&
     return m.body(q) < 0.0f;
 }
 
-inline bool stemNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
+// Whether the stem's bounds leave q possibly inside the stem.
+inline bool stemPossible(const Bounds& bd, const Float3& q)
 {
     if (!(q.y >= bd.stemLow && q.y < bd.stemHigh))
         return false;
@@ -500,7 +497,12 @@ inline bool stemNegative(const GourdletModel& m, const Bounds& bd, const Float3&
     const Bounds::StemBand& s = bd.stem[size_t(band)];
     const float dx = std::max(0.0f, std::fabs(q.x - s.cx) - s.hx);
     const float dz = std::max(0.0f, std::fabs(q.z - s.cz) - s.hz);
-    if (dx * dx + dz * dz >= s.radiusSq)
+    return dx * dx + dz * dz < s.radiusSq;
+}
+
+inline bool stemNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
+{
+    if (!stemPossible(bd, q))
         return false;
     ++c.evaluations;
     return m.stem(q) < 0.0f;
@@ -845,7 +847,9 @@ Sample stemSample(const Scene& s, Scratch& scr, const Float3& P)
     const float phi = FloatMath::atan2(P.x - bx, P.z - bz);
     const bool flatTop = P.y > m.y1() - 0.004f;
 
-    const Float3 N = flatTop ? Float3(0.0f, 1.0f, 0.0f) : s.toView(m.grad(P, &GourdletModel::stem));
+    const Float3 N = flatTop   ? Float3(0.0f, 1.0f, 0.0f)
+                     : s.plain ? s.toView(m.grad(P, &GourdletModel::stem))
+                               : s.toView(m.stemNormal(P));
     Float3 base;
     if (flatTop) {
         const float dx = P.x - bx;
@@ -963,7 +967,7 @@ bool aimRay(const Scene& s, float X, float Y, Ray& ray, float& t0)
 {
     const Float3 view(X, Y * cosPitch + 2.2f * sinPitch, -Y * sinPitch + 2.2f * cosPitch);
     ray.O = {view.x * s.cosA - view.z * s.sinA, view.y, view.x * s.sinA + view.z * s.cosA};
-    ray.D = s.rayDirection();
+    ray.D = s.rayD;
     const float m = dot(ray.D, ray.O);
     const float n = dot(ray.O, ray.O) - 1.2544f;
     const float disc = m * m - n;
@@ -1190,12 +1194,31 @@ void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
         }
         evaluate(m, qx, qy, qz, body);
         c.evaluations += uint64_t(count);
+        // The stem only where the body is outside and the stem's bounds leave it possible,
+        // those points side by side.
+        bool in[16];
+        int open[16];
+        int openCount = 0;
         for (int i = 0; i < count; ++i) {
-            // The stem only where its bounds leave it possible.
-            const bool in =
-                body[i] < 0.0f || stemNegative(m, s.bounds, Float3(qx[i], qy[i], qz[i]), c);
-            (in ? hi[i] : lo[i]) = mid[i];
+            in[i] = body[i] < 0.0f;
+            if (!in[i] && stemPossible(s.bounds, {qx[i], qy[i], qz[i]}))
+                open[openCount++] = i;
         }
+        if (openCount > 0) {
+            float sx[16], sy[16], sz[16], stem[16];
+            for (int k = 0; k < 16; ++k) {
+                const int i = open[k < openCount ? k : 0];
+                sx[k] = qx[i];
+                sy[k] = qy[i];
+                sz[k] = qz[i];
+            }
+            (openCount > 8 ? GourdletLanes::stem16 : GourdletLanes::stem)(m, sx, sy, sz, stem);
+            c.evaluations += uint64_t(openCount);
+            for (int k = 0; k < openCount; ++k)
+                in[open[k]] = stem[k] < 0.0f;
+        }
+        for (int i = 0; i < count; ++i)
+            (in[i] ? hi[i] : lo[i]) = mid[i];
     }
     for (int i = 0; i < count; ++i) {
         hits[i]->lo = lo[i];
@@ -1207,14 +1230,12 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
 {
     count = std::min(count, batchRays);
     const GourdletModel& m = s.model;
-    for (int k = 0; k < count; ++k) {
-        RayHit& h = *hits[k];
-        h.P = h.ray.at(h.hi);
-        h.stemValue = m.stem(h.P);
-    }
+    for (int k = 0; k < count; ++k)
+        hits[k]->P = hits[k]->ray.at(hits[k]->hi);
     if (s.plain) {
         for (int k = 0; k < count; ++k) {
             RayHit& h = *hits[k];
+            h.stemValue = m.stem(h.P);
             h.parts = m.bodyParts(h.P);
             h.bodyValue = m.body(h.P, h.parts);
             h.onStem = belongsToStem(m, h);
@@ -1223,21 +1244,29 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
         }
         return;
     }
-    // The body at the hits, sixteen at a time (unused lanes repeat the first point).
+    // The body and the stem at the hits, sixteen at a time (unused lanes repeat the first
+    // point). Below the stem's bounds its value is 1.
     for (int k = 0; k < count; k += 16) {
-        float x[16], y[16], z[16], values[16];
+        float x[16], y[16], z[16], values[16], stem[16];
         GourdletModel::BodyParts parts[16];
+        bool nearStem = false;
         for (int i = 0; i < 16; ++i) {
             const Float3& p = hits[k + i < count ? k + i : k]->P;
             x[i] = p.x;
             y[i] = p.y;
             z[i] = p.z;
+            nearStem = nearStem || p.y >= s.bounds.stemLow;
         }
         GourdletLanes::bodyParts16(m, x, y, z, parts, values);
+        if (nearStem)
+            GourdletLanes::stem16(m, x, y, z, stem);
+        else
+            std::fill(stem, stem + 16, 1.0f);
         for (int i = 0; i < 16 && k + i < count; ++i) {
             RayHit& h = *hits[k + i];
             h.parts = parts[i];
             h.bodyValue = values[i];
+            h.stemValue = stem[i];
             h.onStem = belongsToStem(m, h);
         }
     }

@@ -193,7 +193,7 @@ struct Scene {
 
     // Every ray's direction, and what the march's window takes of it: the squared horizontal
     // length, its reciprocal and the reciprocal of the vertical component.
-    Float3 rayDirection() const;
+    Float3 rayD;
     struct Direction {
         double qa = 1;
         double invQa = 1;

@@ -183,6 +183,8 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarFunctions)
         Body body;
         Body body16;
         Parts parts16;
+        Body stem;
+        Body stem16;
         Hash hash;
         Hash hash16;
         Exp exp16;
@@ -190,16 +192,16 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarFunctions)
     };
     std::vector<Build> builds{
         {GourdletLanes::bodySse2, GourdletLanes::body16Sse2, GourdletLanes::bodyParts16Sse2,
-         GourdletLanes::hashSse2, GourdletLanes::hash16Sse2, GourdletLanes::exp16Sse2,
-         GourdletLanes::azimuth16Sse2},
+         GourdletLanes::stemSse2, GourdletLanes::stem16Sse2, GourdletLanes::hashSse2,
+         GourdletLanes::hash16Sse2, GourdletLanes::exp16Sse2, GourdletLanes::azimuth16Sse2},
         {GourdletLanes::body, GourdletLanes::body16, GourdletLanes::bodyParts16,
-         GourdletLanes::hash, GourdletLanes::hash16, GourdletLanes::exp16,
-         GourdletLanes::azimuth16}};
+         GourdletLanes::stem, GourdletLanes::stem16, GourdletLanes::hash, GourdletLanes::hash16,
+         GourdletLanes::exp16, GourdletLanes::azimuth16}};
     if (GourdletLanes::avx2Available())
-        builds.push_back({GourdletLanes::bodyAvx2, GourdletLanes::body16Avx2,
-                          GourdletLanes::bodyParts16Avx2, GourdletLanes::hashAvx2,
-                          GourdletLanes::hash16Avx2, GourdletLanes::exp16Avx2,
-                          GourdletLanes::azimuth16Avx2});
+        builds.push_back(
+            {GourdletLanes::bodyAvx2, GourdletLanes::body16Avx2, GourdletLanes::bodyParts16Avx2,
+             GourdletLanes::stemAvx2, GourdletLanes::stem16Avx2, GourdletLanes::hashAvx2,
+             GourdletLanes::hash16Avx2, GourdletLanes::exp16Avx2, GourdletLanes::azimuth16Avx2});
     const auto sameParts = [](const GourdletModel::BodyParts& a,
                               const GourdletModel::BodyParts& b) {
         return sameBits(a.theta, b.theta) && sameBits(a.A, b.A) && sameBits(a.scale, b.scale) &&
@@ -237,6 +239,24 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarFunctions)
                         << x[i] << " " << y[i] << " " << z[i];
                     ASSERT_TRUE(sameBits(outParts[i], m.body(p)));
                     ASSERT_TRUE(sameParts(parts[i], m.bodyParts(p)));
+                }
+                // The stem around its own heights, below, in and above them.
+                {
+                    float sx[16], sy[16], sz[16], stemOut[16], stemOut16[16];
+                    for (int i = 0; i < 16; ++i) {
+                        sx[i] = 0.2f * x[i];
+                        sy[i] = m.y0() + (y[i] + 0.2f) * m.stemH;
+                        sz[i] = 0.2f * z[i];
+                    }
+                    build.stem(m, sx, sy, sz, stemOut);
+                    build.stem16(m, sx, sy, sz, stemOut16);
+                    for (int i = 0; i < 16; ++i) {
+                        const float v = m.stem({sx[i], sy[i], sz[i]});
+                        if (i < 8) {
+                            ASSERT_TRUE(sameBits(stemOut[i], v)) << sy[i];
+                        }
+                        ASSERT_TRUE(sameBits(stemOut16[i], v)) << sy[i];
+                    }
                 }
                 // The flame's exponent reaches -110, the azimuth every quadrant.
                 float power[16], e[16], angle[16];

@@ -5,8 +5,8 @@
 // result is the double computation rounded once to float, correct to within a unit in the last
 // place and nearly always correctly rounded.
 //
-// Every function is a template over float and Lanes::F8; the eight lanes of F8 give bit for bit
-// the scalar results, in the SSE2 and the AVX2 build of the lanes alike.
+// Every function is a template over float and the lane types; every lane gives bit for bit the
+// scalar result, in the SSE2 and the AVX2 build of the lanes alike.
 #pragma once
 
 // The AVX2 build of the lane functions brings its own lane types.

@@ -1,5 +1,6 @@
-// The gourd's body and the noise hash at eight or sixteen points at once, for the march, the
-// bisection, the normals and the noise. Each result is bit for bit the scalar function's.
+// The gourd's body and stem, the noise hash and a few float functions at eight or sixteen
+// points at once, for the march, the bisection, the normals, the noise and the walks through
+// the carving. Each result is bit for bit the scalar function's.
 // Processors with AVX2 get a build that takes four doubles per instruction; the others the
 // SSE2 build every x86-64 processor runs.
 #pragma once

@@ -48,7 +48,7 @@ struct GourdletModel {
 
     // The pieces of body(p) that shading needs too: azimuth, rib phase A (radians times ribs),
     // the rib's size factor, lobe profile and horizontal radius. body(p) == body(p, bodyParts(p)).
-    // Parts<V> holds them for one point or for eight lanes (GourdletBody, GourdletLanes).
+    // Parts<V> holds them for one point or for a run of lanes (GourdletBody, GourdletLanes).
     template <class V>
     struct Parts {
         V theta;

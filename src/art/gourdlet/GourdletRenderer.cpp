@@ -166,8 +166,8 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
             const int pxEnd = W * (piece + 1) / pieces;
             Scratch scratch;
             Counters& counters = scratch.counters;
-            // A few pixels at a time: march their rays, bisect the hits eight side by side, shade
-            // them, then sum each pixel's nine samples in their fixed order.
+            // A few pixels at a time: march their rays, bisect the hits sixteen side by side,
+            // shade them, then sum each pixel's nine samples in their fixed order.
             constexpr int chunk = batchRays / 9;
             RayHit rays[chunk * 9];
             bool hit[chunk * 9];

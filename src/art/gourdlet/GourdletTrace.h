@@ -94,7 +94,7 @@ struct Bounds {
 
     // How far a ray may go without looking: per height band of the whole gourd, the largest
     // horizontal radius at which the body or the stem can be inside anywhere from that band
-    // down to clearBands bands below it (the rays descend). A point farther out than that by d
+    // down to clearReach bands below it (the rays descend). A point farther out than that by d
     // is outside, and so is every point of its ray within d on.
     static constexpr int clearBands = 512;
     static constexpr int clearReach = 16;

@@ -4,15 +4,41 @@
 #include <QMetaObject>
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The cores this process may run on when it first asks (fewer than the machine's under taskset
+// or in a container's CPU set).
+int usableCores()
+{
+    static const int cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+            return CPU_COUNT(&set);
+        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    }();
+    return cores;
+}
+
+// The calling thread's nice value.
+int threadNice()
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    return errno == 0 ? nice : 0;
+}
 
 // One parallelRows call: it lives on the caller's stack and sits in the pool's list while
 // rows are left to hand out.
@@ -26,32 +52,41 @@ struct RowJob {
     RowJob* after = nullptr;
 };
 
+// The threads that run rows at one nice value. They start with the first job, as children of
+// its caller, and set that nice value themselves (a thread may always lower its priority).
 class RowPool {
 public:
-    RowPool()
+    explicit RowPool(int nice)
+        : nice(nice)
+        , workerCount(usableCores())
     {
-        const unsigned cores = std::thread::hardware_concurrency();
-        workerCount = cores > 1 ? static_cast<int>(cores) - 1 : 0;
     }
 
-    bool parallel() const { return workerCount > 0; }
+    // The pool whose worker the calling thread is, if any.
+    static thread_local const RowPool* current;
 
-    void run(RowJob& job)
+    int priority() const { return nice; }
+
+    // With callerTakesRows the caller runs rows too and one worker fewer is woken.
+    void run(RowJob& job, bool callerTakesRows)
     {
         {
             std::lock_guard lock(mutex);
             startThreads();
             link(job);
         }
-        // Wake only as many workers as there are rows beyond the caller's first.
-        const int wanted = std::min(job.count - 1, workerCount);
+        const int wanted = std::min(job.count - (callerTakesRows ? 1 : 0),
+                                    workerCount - (callerTakesRows ? 1 : 0));
         for (int i = 0; i < wanted; ++i)
             work.notify_one();
-        runRows(job);
+        if (callerTakesRows)
+            runRows(job);
         std::unique_lock lock(mutex);
+        finished.wait(lock, [&] {
+            return job.helpers == 0 && job.next.load(std::memory_order_relaxed) >= job.count;
+        });
         if (job.prev || job.after || head == &job)
             unlink(job);
-        finished.wait(lock, [&] { return job.helpers == 0; });
     }
 
 private:
@@ -104,7 +139,10 @@ private:
 
     void worker()
     {
+        current = this;
         pthread_setname_np(pthread_self(), "lamp.rows");
+        if (threadNice() != nice)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice); // this thread only
         std::unique_lock lock(mutex);
         for (;;) {
             RowJob* job = nullptr;
@@ -121,7 +159,8 @@ private:
         }
     }
 
-    int workerCount = 0;
+    const int nice;
+    const int workerCount;
     std::mutex mutex;
     std::condition_variable work;
     std::condition_variable finished;
@@ -129,11 +168,21 @@ private:
     RowJob* head = nullptr;
 };
 
-RowPool& rowPool()
+thread_local const RowPool* RowPool::current = nullptr;
+
+// The pool of a nice value, made on first use. Never destroyed: pool jobs still running during
+// exit may call parallelRows after every static object has gone. Idle threads end with the
+// process.
+RowPool& rowPool(int nice)
 {
-    // Never destroyed: pool jobs still running during exit may call parallelRows after every
-    // static object has gone. Its idle threads end with the process.
-    static RowPool* pool = new RowPool;
+    constexpr int lowest = -20, highest = 19;
+    nice = std::clamp(nice, lowest, highest);
+    static std::mutex* made = new std::mutex;
+    static RowPool* pools[highest - lowest + 1] = {};
+    std::lock_guard lock(*made);
+    RowPool*& pool = pools[nice - lowest];
+    if (!pool)
+        pool = new RowPool(nice);
     return *pool;
 }
 
@@ -149,12 +198,17 @@ void appGone()
 
 } // namespace
 
-void DispatchDetail::parallelRows(int count, void (*row)(void*, int), void* context)
+void DispatchDetail::parallelRows(int count, void (*row)(void*, int), void* context,
+                                  RowPriority priority)
 {
     if (count <= 0)
         return;
-    RowPool& pool = rowPool();
-    if (count == 1 || !pool.parallel()) {
+    const int nice = threadNice();
+    RowPool& pool = rowPool(priority == RowPriority::background ? WorkPool::backgroundNice : nice);
+    // A caller of the pool's own priority takes rows; so does one of its workers, which could
+    // otherwise wait for rows that no free worker is left to run.
+    const bool callerTakesRows = RowPool::current == &pool || nice == pool.priority();
+    if (callerTakesRows && (count == 1 || usableCores() == 1)) {
         for (int r = 0; r < count; ++r)
             row(context, r);
         return;
@@ -163,7 +217,7 @@ void DispatchDetail::parallelRows(int count, void (*row)(void*, int), void* cont
     job.row = row;
     job.context = context;
     job.count = count;
-    pool.run(job);
+    pool.run(job, callerTakesRows);
 }
 
 void runOnMain(std::function<void()> fn)

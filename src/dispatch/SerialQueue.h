@@ -2,13 +2,10 @@
 // queues "lamp.actions", "lamp.systemui" and "lamp.sounds").
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 
 class SerialQueue {
 public:
@@ -26,19 +23,17 @@ public:
     // Runs the job on the queue after everything queued before it and waits for it. Called from
     // the queue's own thread, or after shutdown, it runs the job at once on the caller.
     void sync(const std::function<void()>& job);
-    // Runs what is already queued, then joins the thread.
-    void shutdown();
+    // Runs what is already queued, then joins the thread, waiting at most `deadline`: a thread
+    // still busy then is left to end with its jobs (or with the process). True when the thread
+    // has ended.
+    bool shutdown(std::chrono::milliseconds deadline = std::chrono::milliseconds::max());
 
     bool isCurrent() const;
 
-private:
-    void run();
+    // What the thread shares with the queue; it outlives a queue whose shutdown gave up.
+    struct State;
 
+private:
     const std::string queueName;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-    std::thread thread;
-    std::atomic<std::thread::id> worker;
-    bool stopping = false;
+    std::shared_ptr<State> state;
 };

@@ -1,20 +1,21 @@
 // A bounded pool of worker threads taking jobs first come, first served: one for sprite
-// rendering at low priority, one for previews and tools.
+// rendering, one for previews and tools.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 class WorkPool {
 public:
-    // Threads start with the first job. Low-priority threads run at nice 10.
+    // The nice value of low-priority threads, and of the rows run at background priority.
+    static constexpr int backgroundNice = 10;
+
+    // Threads start with the first job. Low-priority threads run at backgroundNice.
     WorkPool(std::string name, int threads, bool lowPriority);
-    ~WorkPool(); // shutdown()
+    // shutdown() with a deadline of a second.
+    ~WorkPool();
 
     WorkPool(const WorkPool&) = delete;
     WorkPool& operator=(const WorkPool&) = delete;
@@ -23,23 +24,17 @@ public:
     void async(std::function<void()> job);
     // Blocks until no job is queued or running.
     void waitForIdle();
-    // Drops the jobs not yet started, waits for the running ones and joins the threads.
-    void shutdown();
+    // Drops the jobs not yet started and waits for the running ones, at most `deadline`. The
+    // threads still running a job then are left to end with it (or with the process); true
+    // when every thread has ended.
+    bool shutdown(std::chrono::milliseconds deadline = std::chrono::milliseconds::max());
 
     static WorkPool& sprites();
     static WorkPool& previews();
 
-private:
-    void run();
+    // What the threads share with the pool; it outlives a pool whose shutdown gave up.
+    struct State;
 
-    const std::string name;
-    const int maxThreads;
-    const bool lowPriority;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::deque<std::function<void()>> jobs;
-    std::vector<std::thread> threads;
-    int running = 0;
-    bool stopping = false;
+private:
+    std::shared_ptr<State> state;
 };

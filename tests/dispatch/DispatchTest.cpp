@@ -13,8 +13,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 TEST(ParallelRows, CoversEveryRowOnce)
@@ -61,6 +63,69 @@ TEST(ParallelRows, NestedAndConcurrentCallsFinish)
         t.join();
     for (std::size_t k = 0; k < hits.size(); ++k)
         ASSERT_EQ(hits[k].load(), 1) << k;
+}
+
+namespace {
+
+int ownNice()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
+
+// The nice values and threads the rows of one call ran on.
+struct RowThreads {
+    std::mutex mutex;
+    std::set<int> nices;
+    std::set<std::thread::id> threads;
+    void note()
+    {
+        std::lock_guard lock(mutex);
+        nices.insert(ownNice());
+        threads.insert(std::this_thread::get_id());
+    }
+};
+
+} // namespace
+
+TEST(ParallelRows, BackgroundRowsRunLowWhileTheCallerWaits)
+{
+    ASSERT_LT(ownNice(), WorkPool::backgroundNice);
+    RowThreads seen;
+    parallelRows(
+        64,
+        [&](int) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            seen.note();
+        },
+        RowPriority::background);
+    EXPECT_EQ(seen.nices, std::set<int>{WorkPool::backgroundNice});
+    EXPECT_FALSE(seen.threads.count(std::this_thread::get_id()));
+    EXPECT_LT(ownNice(), WorkPool::backgroundNice);
+}
+
+TEST(ParallelRows, RowsRunAtTheCallersPriority)
+{
+    // A low-priority caller's rows, its own and its helpers', all run low; nested background
+    // calls inside background rows finish, though every worker waits in one.
+    RowThreads seen;
+    std::atomic<int> nested = 0;
+    std::thread caller([&] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WorkPool::backgroundNice);
+        parallelRows(64, [&](int) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            seen.note();
+        });
+        parallelRows(
+            2 * static_cast<int>(std::thread::hardware_concurrency()),
+            [&](int) {
+                parallelRows(
+                    4, [&](int) { ++nested; }, RowPriority::background);
+            },
+            RowPriority::background);
+    });
+    caller.join();
+    EXPECT_EQ(seen.nices, std::set<int>{WorkPool::backgroundNice});
+    EXPECT_EQ(nested.load(), 8 * static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 TEST(SerialQueue, RunsInOrderOnOneNamedThread)
@@ -139,6 +204,69 @@ TEST(WorkPool, RunsEveryJobWithinItsBound)
     pool.shutdown();
     pool.async([&] { ++ran; });
     EXPECT_EQ(ran.load(), 40);
+}
+
+TEST(WorkPool, ShutdownLeavesAStuckJobBehindAtItsDeadline)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool release = false;
+    std::atomic<bool> started = false;
+    std::atomic<bool> finished = false;
+    {
+        WorkPool pool("test.stuck", 2, false);
+        pool.async([&] {
+            started = true;
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return release; });
+            finished = true;
+        });
+        while (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_FALSE(pool.shutdown(std::chrono::milliseconds(100)));
+        const auto waited = std::chrono::steady_clock::now() - before;
+        EXPECT_GE(waited, std::chrono::milliseconds(100));
+        EXPECT_LT(waited, std::chrono::seconds(5));
+        EXPECT_FALSE(finished.load());
+    } // the pool is gone; its stuck thread still holds what it shares
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    wake.notify_all();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return finished.load(); }));
+    WorkPool idle("test.idle", 2, false);
+    idle.async([] {});
+    idle.waitForIdle();
+    EXPECT_TRUE(idle.shutdown(std::chrono::milliseconds(0)));
+}
+
+TEST(SerialQueue, ShutdownLeavesAStuckJobBehindAtItsDeadline)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool release = false;
+    std::atomic<int> ran = 0;
+    {
+        SerialQueue queue("test.stuck");
+        queue.async([&] {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return release; });
+            ++ran;
+        });
+        queue.async([&] { ++ran; }); // queued behind it: it still runs once the first ends
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_FALSE(queue.shutdown(std::chrono::milliseconds(100)));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+        EXPECT_EQ(ran.load(), 0);
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    wake.notify_all();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ran.load() == 2; }));
 }
 
 TEST(RunOnMain, RunsQueuedOnTheMainThread)

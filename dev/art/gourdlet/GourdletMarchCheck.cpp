@@ -3,9 +3,12 @@
 // reports every frame whose bytes differ. Run it after touching the march or its bounds.
 // With --save DIR it also writes each frame's raw bytes there; with --against DIR it reports
 // how far each frame lies from the bytes saved earlier (the largest channel difference and
-// the number of differing bytes), to show what a change of the shading arithmetic did.
-// Usage: dev_GourdletMarchCheck [scale] [--save DIR] [--against DIR]
-//        (exit status 1 when a fast frame differs from its plain march)
+// the number of differing bytes), to show what a change of the shading arithmetic did. With
+// --fast it skips the plain march: a quick check of the fast march against frames saved
+// before a change that must keep every byte.
+// Usage: dev_GourdletMarchCheck [scale] [--save DIR] [--against DIR] [--fast]
+//        (exit status 1 when a fast frame differs from its plain march, or with --fast from
+//        the saved frame)
 #include "art/gourdlet/GourdletTrace.h"
 
 #include <QDir>
@@ -68,8 +71,11 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     double scale = 1.0;
     QString saveDir, againstDir;
+    bool fastOnly = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
+        if (!std::strcmp(argv[i], "--fast"))
+            fastOnly = true;
+        else if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
             saveDir = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--against") && i + 1 < argc)
             againstDir = QString::fromLocal8Bit(argv[++i]);
@@ -92,9 +98,11 @@ int main(int argc, char** argv)
                 GourdletTrace::RenderOptions plain{true, nullptr};
                 const GourdletFrame a = GourdletTrace::render(model, mask, yaw, 104, scale,
                                                               themes[v], std::nullopt, fast);
-                const GourdletFrame b = GourdletTrace::render(model, mask, yaw, 104, scale,
-                                                              themes[v], std::nullopt, plain);
                 ++frames;
+                const GourdletFrame b = fastOnly
+                                            ? a
+                                            : GourdletTrace::render(model, mask, yaw, 104, scale,
+                                                                    themes[v], std::nullopt, plain);
                 if (!same(a.unlit, b.unlit) || !same(a.lit, b.lit) || !same(a.hot, b.hot)) {
                     ++differ;
                     std::printf("differs: seed %llu variant %zu yaw %g\n",
@@ -133,5 +141,7 @@ int main(int argc, char** argv)
         std::printf("against saved frames: largest channel difference %d, %ld bytes differ%s\n",
                     overall.largest, overall.bytes,
                     overall.sizeDiffers ? ", some sizes differ" : "");
-    return differ == 0 ? 0 : 1;
+    // Without the plain march, the saved frames are the reference.
+    const bool savedDiffer = fastOnly && (overall.bytes > 0 || overall.sizeDiffers);
+    return differ == 0 && !savedDiffer ? 0 : 1;
 }

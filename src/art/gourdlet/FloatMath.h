@@ -5,8 +5,8 @@
 // result is the double computation rounded once to float, correct to within a unit in the last
 // place and nearly always correctly rounded.
 //
-// Every function is a template over float and Lanes::F8; the eight lanes of F8 give bit for bit
-// the scalar results, in the SSE2 and the AVX2 build of the lanes alike.
+// Every function is a template over float and the lane types; every lane gives bit for bit the
+// scalar result, in the SSE2 and the AVX2 build of the lanes alike.
 #pragma once
 
 // The AVX2 build of the lane functions brings its own lane types.
@@ -15,6 +15,13 @@
 #endif
 
 #include <limits>
+
+// Every function is inlined into its caller: a call would pass the lane values through memory,
+// and the processor overlaps one function's dependent steps with its neighbours' only when it
+// sees them together. GourdletBody.h inlines its templates the same way.
+#ifndef FLOATMATH_INLINE
+#define FLOATMATH_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace FloatMath {
 
@@ -97,7 +104,7 @@ inline constexpr double atanTable[9] = {
 };
 
 template <class U>
-auto lookup(const double* table, const U& index)
+FLOATMATH_INLINE auto lookup(const double* table, const U& index)
 {
     return Lanes::gather(table, index);
 }
@@ -105,7 +112,7 @@ auto lookup(const double* table, const U& index)
 // e^x in double; arguments are held to [-200, 100], beyond which a float result is 0 or
 // infinite anyway.
 template <class D>
-D exp(D x)
+FLOATMATH_INLINE D exp(D x)
 {
     using U = decltype(Lanes::bitsOf(x));
     x = Lanes::select(x < D(-200.0), D(-200.0), x);
@@ -130,7 +137,7 @@ D exp(D x)
 
 // Natural logarithm of a positive, finite double that is a float.
 template <class D>
-D log(D x)
+FLOATMATH_INLINE D log(D x)
 {
     using U = decltype(Lanes::bitsOf(x));
     // x = 2^k m with m in [1, 2); the top six bits of m's fraction pick the table entry.
@@ -156,7 +163,7 @@ D log(D x)
 // sin x (cosine false) or cos x (cosine true) in double. Accurate for |x| below about 1e6,
 // deterministic everywhere.
 template <class D>
-D sinCos(D x, bool cosine)
+FLOATMATH_INLINE D sinCos(D x, bool cosine)
 {
     using U = decltype(Lanes::bitsOf(x));
     const D kd = x * D(twoOverPi) + D(roundShift);
@@ -184,7 +191,7 @@ D sinCos(D x, bool cosine)
 }
 
 template <class D>
-D copySign(D magnitude, D sign)
+FLOATMATH_INLINE D copySign(D magnitude, D sign)
 {
     using U = decltype(Lanes::bitsOf(magnitude));
     const U signBit = U(0x8000000000000000ull);
@@ -194,7 +201,7 @@ D copySign(D magnitude, D sign)
 
 // atan2 of finite doubles.
 template <class D>
-D atan2(D y, D x)
+FLOATMATH_INLINE D atan2(D y, D x)
 {
     using U = decltype(Lanes::bitsOf(x));
     const D ax = Lanes::abs(x);
@@ -224,7 +231,7 @@ D atan2(D y, D x)
 } // namespace Detail
 
 template <class F>
-F sin(F x)
+FLOATMATH_INLINE F sin(F x)
 {
     const auto xd = Lanes::toDouble(x);
     // Keeps the sign of a zero argument.
@@ -232,20 +239,20 @@ F sin(F x)
 }
 
 template <class F>
-F cos(F x)
+FLOATMATH_INLINE F cos(F x)
 {
     return Lanes::toFloat(Detail::sinCos(Lanes::toDouble(x), true));
 }
 
 template <class F>
-F exp(F x)
+FLOATMATH_INLINE F exp(F x)
 {
     return Lanes::toFloat(Detail::exp(Lanes::toDouble(x)));
 }
 
 // x^y for x >= 0 (0 gives 0, infinity gives infinity) and y > 0; NaN for a negative or NaN x.
 template <class F>
-F pow(F x, F y)
+FLOATMATH_INLINE F pow(F x, F y)
 {
     using D = decltype(Lanes::toDouble(x));
     const D xd = Lanes::toDouble(x);
@@ -260,14 +267,14 @@ F pow(F x, F y)
 
 // atan2 of finite floats, with the C library's signs of zero and of pi.
 template <class F>
-F atan2(F y, F x)
+FLOATMATH_INLINE F atan2(F y, F x)
 {
     return Lanes::toFloat(Detail::atan2(Lanes::toDouble(y), Lanes::toDouble(x)));
 }
 
 // The largest whole number not above x (+0 for -0).
 template <class F>
-F floor(F x)
+FLOATMATH_INLINE F floor(F x)
 {
     const auto small = Lanes::abs(x) < F(8388608.0f); // 2^23: every float beyond is whole
     const F t = Lanes::toFloat(Lanes::truncToInt(Lanes::select(small, x, F(0.0f))));

@@ -24,37 +24,59 @@ namespace GourdletAvx2 {
 
 namespace {
 
-Lanes::F8 load(const float* p)
+template <int N>
+Lanes::FV<N> load(const float* p)
 {
-    Lanes::F8 v;
-    v.v = _mm256_loadu_ps(p);
+    Lanes::FV<N> v;
+    for (int i = 0; i < Lanes::FV<N>::R; ++i)
+        v.v[i] = _mm256_loadu_ps(p + 8 * i);
     return v;
 }
 
-void store(const Lanes::F8& v, float* out)
+template <int N>
+void store(const Lanes::FV<N>& v, float* out)
 {
-    _mm256_storeu_ps(out, v.v);
+    for (int i = 0; i < Lanes::FV<N>::R; ++i)
+        _mm256_storeu_ps(out + 8 * i, v.v[i]);
+}
+
+template <int N>
+void body(const ::GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+{
+    const Lanes::FV<N> vx = load<N>(x), vy = load<N>(y), vz = load<N>(z);
+    store(GourdletBody::value(m, GourdletBody::parts(m, vx, vy, vz), vy), out);
+}
+
+template <int N>
+void stem(const ::GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+{
+    store(GourdletBody::stem(m, load<N>(x), load<N>(y), load<N>(z)), out);
 }
 
 } // namespace
 
-void body(const ::GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+void bodyParts16(const ::GourdletModel& m, const float* x, const float* y, const float* z,
+                 ::GourdletModel::BodyParts* parts, float* out)
 {
-    const Lanes::F8 vx = load(x), vy = load(y), vz = load(z);
-    store(GourdletBody::value(m, GourdletBody::parts(m, vx, vy, vz), vy), out);
-}
-
-void bodyParts(const ::GourdletModel& m, const float* x, const float* y, const float* z,
-               ::GourdletModel::BodyParts* parts, float* out)
-{
-    const Lanes::F8 vx = load(x), vy = load(y), vz = load(z);
-    const ::GourdletModel::Parts<Lanes::F8> p = GourdletBody::parts(m, vx, vy, vz);
+    const Lanes::F16 vx = load<16>(x), vy = load<16>(y), vz = load<16>(z);
+    const ::GourdletModel::Parts<Lanes::F16> p = GourdletBody::parts(m, vx, vy, vz);
     GourdletBody::scatter(p, GourdletBody::value(m, p, vy), parts, out);
 }
 
+template <int N>
 void hash(const float* x, const float* y, const float* z, float* out)
 {
-    store(GourdletBody::hash(load(x), load(y), load(z)), out);
+    store(GourdletBody::hash(load<N>(x), load<N>(y), load<N>(z)), out);
+}
+
+void exp16(const float* x, float* out)
+{
+    store(FloatMath::exp(load<16>(x)), out);
+}
+
+void azimuth16(const float* x, const float* z, float* out)
+{
+    store(FloatMath::atan2(load<16>(x), load<16>(z)), out);
 }
 
 } // namespace GourdletAvx2
@@ -64,16 +86,49 @@ void hash(const float* x, const float* y, const float* z, float* out)
 void GourdletLanes::bodyAvx2(const GourdletModel& m, const float* x, const float* y, const float* z,
                              float* out)
 {
-    GourdletAvx2::body(m, x, y, z, out);
+    GourdletAvx2::body<8>(m, x, y, z, out);
 }
 
-void GourdletLanes::bodyPartsAvx2(const GourdletModel& m, const float* x, const float* y,
-                                  const float* z, GourdletModel::BodyParts* parts, float* out)
+void GourdletLanes::body16Avx2(const GourdletModel& m, const float* x, const float* y,
+                               const float* z, float* out)
 {
-    GourdletAvx2::bodyParts(m, x, y, z, parts, out);
+    GourdletAvx2::body<16>(m, x, y, z, out);
+}
+
+void GourdletLanes::bodyParts16Avx2(const GourdletModel& m, const float* x, const float* y,
+                                    const float* z, GourdletModel::BodyParts* parts, float* out)
+{
+    GourdletAvx2::bodyParts16(m, x, y, z, parts, out);
 }
 
 void GourdletLanes::hashAvx2(const float* x, const float* y, const float* z, float* out)
 {
-    GourdletAvx2::hash(x, y, z, out);
+    GourdletAvx2::hash<8>(x, y, z, out);
+}
+
+void GourdletLanes::hash16Avx2(const float* x, const float* y, const float* z, float* out)
+{
+    GourdletAvx2::hash<16>(x, y, z, out);
+}
+
+void GourdletLanes::exp16Avx2(const float* x, float* out)
+{
+    GourdletAvx2::exp16(x, out);
+}
+
+void GourdletLanes::azimuth16Avx2(const float* x, const float* z, float* out)
+{
+    GourdletAvx2::azimuth16(x, z, out);
+}
+
+void GourdletLanes::stemAvx2(const GourdletModel& m, const float* x, const float* y, const float* z,
+                             float* out)
+{
+    GourdletAvx2::stem<8>(m, x, y, z, out);
+}
+
+void GourdletLanes::stem16Avx2(const GourdletModel& m, const float* x, const float* y,
+                               const float* z, float* out)
+{
+    GourdletAvx2::stem<16>(m, x, y, z, out);
 }

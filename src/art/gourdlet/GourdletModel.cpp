@@ -107,18 +107,7 @@ Float3 GourdletModel::stemCenter(float y) const
 
 float GourdletModel::stem(const Float3& p) const
 {
-    const float t = (p.y - y0()) / stemH;
-    if (t < -0.05f || t > 1.02f)
-        return 1.0f;
-    const Float3 c = stemCenter(p.y);
-    const float hx = p.x - c.x;
-    const float hz = p.z - c.z;
-    const float phi = FloatMath::atan2(hx, hz);
-    const float flare = t <= 0.0f ? 1.75f : 1.0f + 0.75f * FloatMath::exp(t / -0.1f);
-    const float ridge = 1.0f + 0.09f * FloatMath::cos(phi * float(stemRidges) + t * stemTwist);
-    const float radius = stemR * (1.0f - 0.22f * t) * flare * ridge;
-    const float q = std::sqrt(hx * hx + hz * hz) / radius;
-    return std::max(q * q - 1.0f, 25.0f * (p.y - y1()));
+    return GourdletBody::stem(*this, p.x, p.y, p.z);
 }
 
 Float3 GourdletModel::grad(const Float3& p, Surface f) const
@@ -133,8 +122,10 @@ Float3 GourdletModel::grad(const Float3& p, Surface f) const
 namespace {
 
 // The six points of a central difference with step 0.0015 (and p twice more), each divided by
-// `shrink` as inner() divides its argument, and the normal from the body's values there.
-Float3 differenceNormal(const GourdletModel& m, const Float3& p, float shrink)
+// `shrink` as inner() divides its argument, and the normal from the surface's values there.
+Float3 differenceNormal(const GourdletModel& m, const Float3& p, float shrink,
+                        void (*surface)(const GourdletModel&, const float*, const float*,
+                                        const float*, float*))
 {
     constexpr float h = 0.0015f;
     const Float3 points[8] = {{p.x + h, p.y, p.z},
@@ -152,7 +143,7 @@ Float3 differenceNormal(const GourdletModel& m, const Float3& p, float shrink)
         y[i] = q.y;
         z[i] = q.z;
     }
-    GourdletLanes::body(m, x, y, z, f);
+    surface(m, x, y, z, f);
     return normalize({f[0] - f[1], f[2] - f[3], f[4] - f[5]});
 }
 
@@ -160,10 +151,15 @@ Float3 differenceNormal(const GourdletModel& m, const Float3& p, float shrink)
 
 Float3 GourdletModel::bodyNormal(const Float3& p) const
 {
-    return differenceNormal(*this, p, 1.0f);
+    return differenceNormal(*this, p, 1.0f, GourdletLanes::body);
 }
 
 Float3 GourdletModel::innerNormal(const Float3& p) const
 {
-    return differenceNormal(*this, p, 1.0f - shell);
+    return differenceNormal(*this, p, 1.0f - shell, GourdletLanes::body);
+}
+
+Float3 GourdletModel::stemNormal(const Float3& p) const
+{
+    return differenceNormal(*this, p, 1.0f, GourdletLanes::stem);
 }

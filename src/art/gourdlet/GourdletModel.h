@@ -48,7 +48,7 @@ struct GourdletModel {
 
     // The pieces of body(p) that shading needs too: azimuth, rib phase A (radians times ribs),
     // the rib's size factor, lobe profile and horizontal radius. body(p) == body(p, bodyParts(p)).
-    // Parts<V> holds them for one point or for eight lanes (GourdletBody, GourdletLanes).
+    // Parts<V> holds them for one point or for a run of lanes (GourdletBody, GourdletLanes).
     template <class V>
     struct Parts {
         V theta;
@@ -69,9 +69,11 @@ struct GourdletModel {
     // Outward normal of one of the three surfaces by central differences.
     using Surface = float (GourdletModel::*)(const Float3&) const;
     Float3 grad(const Float3& p, Surface f) const;
-    // The same as grad(p, &body) and grad(p, &inner), with the six evaluations side by side.
+    // The same as grad(p, &body), grad(p, &inner) and grad(p, &stem), with the six evaluations
+    // side by side.
     Float3 bodyNormal(const Float3& p) const;
     Float3 innerNormal(const Float3& p) const;
+    Float3 stemNormal(const Float3& p) const;
 
     bool operator==(const GourdletModel&) const = default;
 };

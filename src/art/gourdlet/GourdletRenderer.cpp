@@ -157,75 +157,79 @@ GourdletFrame GourdletTrace::render(const GourdletModel& model, const CarveMask&
 
     // Rows are handed out in pieces so that the last ones of a frame keep every core busy.
     const int pieces = std::clamp(W / 32, 1, 8);
-    parallelRows(H * pieces, [&](int task) {
-        const int row = task / pieces;
-        const int piece = task % pieces;
-        const int pxBegin = W * piece / pieces;
-        const int pxEnd = W * (piece + 1) / pieces;
-        Scratch scratch;
-        Counters& counters = scratch.counters;
-        // A few pixels at a time: march their rays, bisect the hits eight side by side, shade
-        // them, then sum each pixel's nine samples in their fixed order.
-        constexpr int chunk = batchRays / 9;
-        RayHit rays[chunk * 9];
-        bool hit[chunk * 9];
-        RayHit* hits[chunk * 9];
-        GourdletRenderer::Sample samples[chunk * 9];
-        for (int px0 = pxBegin; px0 < pxEnd; px0 += chunk) {
-            const int px1 = std::min(px0 + chunk, pxEnd);
-            const int rayCount = (px1 - px0) * 9;
-            float X[chunk * 9], Y[chunk * 9];
-            for (int px = px0; px < px1; ++px) {
-                for (int j = 0; j < 3; ++j) {
-                    const float y = top - (oy + float(row) + (float(j) + 0.5f) / 3.0f) / ks;
-                    for (int i = 0; i < 3; ++i) {
-                        const int r = (px - px0) * 9 + j * 3 + i;
-                        X[r] = (ox + float(px) + (float(i) + 0.5f) / 3.0f) / ks - 1.22f;
-                        Y[r] = y;
+    parallelRows(
+        H * pieces,
+        [&](int task) {
+            const int row = task / pieces;
+            const int piece = task % pieces;
+            const int pxBegin = W * piece / pieces;
+            const int pxEnd = W * (piece + 1) / pieces;
+            Scratch scratch;
+            Counters& counters = scratch.counters;
+            // A few pixels at a time: march their rays, bisect the hits sixteen side by side,
+            // shade them, then sum each pixel's nine samples in their fixed order.
+            constexpr int chunk = batchRays / 9;
+            RayHit rays[chunk * 9];
+            bool hit[chunk * 9];
+            RayHit* hits[chunk * 9];
+            GourdletRenderer::Sample samples[chunk * 9];
+            for (int px0 = pxBegin; px0 < pxEnd; px0 += chunk) {
+                const int px1 = std::min(px0 + chunk, pxEnd);
+                const int rayCount = (px1 - px0) * 9;
+                float X[chunk * 9], Y[chunk * 9];
+                for (int px = px0; px < px1; ++px) {
+                    for (int j = 0; j < 3; ++j) {
+                        const float y = top - (oy + float(row) + (float(j) + 0.5f) / 3.0f) / ks;
+                        for (int i = 0; i < 3; ++i) {
+                            const int r = (px - px0) * 9 + j * 3 + i;
+                            X[r] = (ox + float(px) + (float(i) + 0.5f) / 3.0f) / ks - 1.22f;
+                            Y[r] = y;
+                        }
                     }
                 }
-            }
-            if (options.plain) {
+                if (options.plain) {
+                    for (int r = 0; r < rayCount; ++r)
+                        hit[r] = march(scene, X[r], Y[r], rays[r], counters);
+                } else {
+                    marchMany(scene, X, Y, rayCount, rays, hit, counters);
+                }
+                int hitCount = 0;
                 for (int r = 0; r < rayCount; ++r)
-                    hit[r] = march(scene, X[r], Y[r], rays[r], counters);
-            } else {
-                marchMany(scene, X, Y, rayCount, rays, hit, counters);
-            }
-            int hitCount = 0;
-            for (int r = 0; r < rayCount; ++r)
-                if (hit[r])
-                    hits[hitCount++] = &rays[r];
-            for (int k = 0; k < hitCount; k += 8)
-                bisect(scene, hits + k, std::min(8, hitCount - k), counters);
-            prepare(scene, hits, hitCount);
-            for (int r = 0; r < rayCount; ++r)
-                samples[r] = hit[r] ? shade(scene, rays[r], scratch) : GourdletRenderer::Sample{};
-            for (int px = px0; px < px1; ++px) {
-                Float3 U, L, Hs;
-                float As = 0;
-                for (int k = 0; k < 9; ++k) {
-                    const GourdletRenderer::Sample& s = samples[(px - px0) * 9 + k];
-                    if (s.alpha > 0.0f) {
-                        U += GourdletRenderer::aces(0.95f * s.unlit) * s.alpha;
-                        L += GourdletRenderer::aces(1.05f * s.lit) * s.alpha;
-                        Hs += GourdletRenderer::aces(s.hot);
-                        As += s.alpha;
+                    if (hit[r])
+                        hits[hitCount++] = &rays[r];
+                for (int k = 0; k < hitCount; k += 16)
+                    bisect(scene, hits + k, std::min(16, hitCount - k), counters);
+                prepare(scene, hits, hitCount);
+                for (int r = 0; r < rayCount; ++r)
+                    samples[r] =
+                        hit[r] ? shade(scene, rays[r], scratch) : GourdletRenderer::Sample{};
+                for (int px = px0; px < px1; ++px) {
+                    Float3 U, L, Hs;
+                    float As = 0;
+                    for (int k = 0; k < 9; ++k) {
+                        const GourdletRenderer::Sample& s = samples[(px - px0) * 9 + k];
+                        if (s.alpha > 0.0f) {
+                            U += GourdletRenderer::aces(0.95f * s.unlit) * s.alpha;
+                            L += GourdletRenderer::aces(1.05f * s.lit) * s.alpha;
+                            Hs += GourdletRenderer::aces(s.hot);
+                            As += s.alpha;
+                        }
                     }
+                    const float alpha = clamp(As / 9.0f, 0.0f, 1.0f);
+                    const qsizetype at = row * stride + 4 * px;
+                    writeColour(unlitBits + at, U, alpha);
+                    writeColour(litBits + at, L, alpha);
+                    writeHot(hotBits + at, Hs);
                 }
-                const float alpha = clamp(As / 9.0f, 0.0f, 1.0f);
-                const qsizetype at = row * stride + 4 * px;
-                writeColour(unlitBits + at, U, alpha);
-                writeColour(litBits + at, L, alpha);
-                writeHot(hotBits + at, Hs);
             }
-        }
-        if (options.counters) {
-            std::lock_guard lock(totalsLock);
-            options.counters->rays += counters.rays;
-            options.counters->steps += counters.steps;
-            options.counters->evaluations += counters.evaluations;
-        }
-    });
+            if (options.counters) {
+                std::lock_guard lock(totalsLock);
+                options.counters->rays += counters.rays;
+                options.counters->steps += counters.steps;
+                options.counters->evaluations += counters.evaluations;
+            }
+        },
+        options.rows);
     return frame;
 }
 

@@ -62,11 +62,12 @@ struct Job {
 };
 
 // Writes finished frames and posts them to the main thread, in the order they were rendered,
-// while the worker goes on with the next frame.
+// while the worker goes on with the next frame. Never destroyed: a job that outlives the exit
+// budget still finds it.
 SerialQueue& fileQueue()
 {
-    static SerialQueue queue("lamp.spritefiles");
-    return queue;
+    static SerialQueue* queue = new SerialQueue("lamp.spritefiles");
+    return *queue;
 }
 
 // Set once the program is closing: no worker starts another frame and no file is written.
@@ -108,14 +109,19 @@ public:
         for (const auto& w : channels)
             if (const auto channel = w.lock())
                 channel->stopped.store(true, std::memory_order_relaxed);
-        if (!idle.wait_for(guard, exitBudget, [this] { return outstanding == 0; }) &&
-            !reportedStall) {
-            reportedStall = true;
-            std::fprintf(stderr,
-                         "sprites: %d cache or render jobs still running after %lld s; exiting "
-                         "without them\n",
-                         outstanding, static_cast<long long>(exitBudget.count()));
-        }
+        // Once it has given up, a second drain (the application's, then the exit's) waits no
+        // more.
+        if (reportedStall || idle.wait_for(guard, exitBudget, [this] { return outstanding == 0; }))
+            return;
+        reportedStall = true;
+        std::fprintf(stderr,
+                     "sprites: %d cache or render jobs still running after %lld s; exiting "
+                     "without them\n",
+                     outstanding, static_cast<long long>(exitBudget.count()));
+        guard.unlock();
+        // The pools' own exit would wait for the stuck jobs again.
+        WorkPool::sprites().shutdown(std::chrono::milliseconds(0));
+        fileQueue().shutdown(std::chrono::milliseconds(0));
     }
 
 private:
@@ -127,7 +133,7 @@ private:
 };
 
 // Drains at exit; function statics are destroyed in the reverse order of their making, so the
-// row pool, the sprite pool and the file queue outlive it.
+// sprite pool outlives it.
 struct ExitDrain {
     ExitGuard* guard;
     ~ExitDrain() { guard->drain(); }
@@ -137,9 +143,7 @@ struct ExitDrain {
 ExitGuard& exitGuard()
 {
     static ExitGuard* guard = [] {
-        parallelRows(1, [](int) {});
         WorkPool::sprites();
-        fileQueue();
         return new ExitGuard;
     }();
     static ExitDrain drainAtExit{guard};
@@ -179,6 +183,10 @@ void runWorker(const Job& job)
     for (int i : GourdletSprites::renderOrder()) {
         if (job.channel->stopped.load(std::memory_order_relaxed) || closing.load())
             return;
+        // A lamp waits for its front view: that frame is loaded, rendered and written at the
+        // worker's own priority, the others in the background.
+        const RowPriority rows =
+            i == GourdletSprites::center ? RowPriority::caller : RowPriority::background;
         const QString paths[3] = {GourdletSprites::framePath(job.dir, job.key, i, 'u'),
                                   GourdletSprites::framePath(job.dir, job.key, i, 'l'),
                                   GourdletSprites::framePath(job.dir, job.key, i, 'h')};
@@ -186,38 +194,106 @@ void runWorker(const Job& job)
         // three gave an image of the set's own pixel size.
         GourdletFrame frame;
         QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
-        parallelRows(3,
-                     [&](int k) { *images[k] = GourdletSprites::load(paths[k], job.frameSize); });
+        parallelRows(
+            3, [&](int k) { *images[k] = GourdletSprites::load(paths[k], job.frameSize); }, rows);
         const bool cached = !frame.unlit.isNull() && !frame.lit.isNull() && !frame.hot.isNull();
         if (cached) {
             if (i == GourdletSprites::center)
                 touch(paths[0]);
         } else {
             if (!mask) {
-                mask.emplace(job.model.face);
-                bounds.emplace(job.model);
+                // The mask and the bounds side by side.
+                parallelRows(
+                    2,
+                    [&](int k) {
+                        if (k == 0)
+                            mask.emplace(job.model.face);
+                        else
+                            bounds.emplace(job.model);
+                    },
+                    rows);
             }
             GourdletTrace::RenderOptions options;
             options.bounds = &*bounds;
+            options.rows = rows;
             frame = GourdletTrace::render(job.model, *mask, GourdletSprites::yaw(i), job.size,
                                           job.scale, job.theme, std::nullopt, options);
         }
         queueCounted(fileQueue(), [channel = job.channel, i, frame = std::move(frame),
-                                   paths = std::vector<QString>(paths, paths + 3), cached] {
+                                   paths = std::vector<QString>(paths, paths + 3), cached, rows] {
+            const auto deliver = [&] {
+                runOnMain([channel, i, frame]() mutable {
+                    GourdletSprites* set = channel->owner;
+                    if (!set || channel->stopped.load(std::memory_order_relaxed))
+                        return;
+                    set->frames[size_t(i)] = std::move(frame);
+                    if (set->onFrame)
+                        set->onFrame(i);
+                });
+            };
+            // The front view goes to the lamp before its files are written; it is the first of
+            // the set's frames, so its files are there before the last delivery all the same.
+            const bool front = i == GourdletSprites::center;
+            if (front)
+                deliver();
             if (!cached && !closing.load()) {
                 const QImage* images[3] = {&frame.unlit, &frame.lit, &frame.hot};
-                parallelRows(3,
-                             [&](int k) { GourdletSprites::save(*images[k], paths[size_t(k)]); });
+                parallelRows(
+                    3, [&](int k) { GourdletSprites::save(*images[k], paths[size_t(k)]); }, rows);
             }
-            runOnMain([channel, i, frame]() mutable {
-                GourdletSprites* set = channel->owner;
-                if (!set || channel->stopped.load(std::memory_order_relaxed))
-                    return;
-                set->frames[size_t(i)] = std::move(frame);
-                if (set->onFrame)
-                    set->onFrame(i);
-            });
+            if (!front)
+                deliver();
         });
+    }
+}
+
+// Deletes every cached set but the `keep` most recently used of the current version and those
+// in `inUse`.
+void prune(const QSet<QString>& inUse, int keep)
+{
+    QDir dir(GourdletSprites::cacheDir());
+    if (!dir.exists())
+        return;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    struct Group {
+        QDateTime newest;
+        QStringList files;
+    };
+    std::map<QString, Group> groups;
+    for (const QFileInfo& info : entries) {
+        const QString name = info.fileName();
+        if (info.suffix() != QLatin1String("png"))
+            continue;
+        const QStringList pieces = GourdletSprites::namePieces(name.left(name.size() - 4));
+        if (pieces.size() <= 3)
+            continue;
+        const QString group = pieces.mid(0, pieces.size() - 2).join(QLatin1Char('-'));
+        Group& g = groups[group];
+        const QDateTime modified = info.lastModified();
+        if (modified.isValid() && (!g.newest.isValid() || modified > g.newest))
+            g.newest = modified;
+        g.files.push_back(info.absoluteFilePath());
+    }
+    std::vector<std::pair<QDateTime, QString>> current;
+    const QString prefix = GourdletSprites::version() + '-';
+    for (const auto& [name, g] : groups) {
+        if (name.startsWith(prefix))
+            current.emplace_back(g.newest, name);
+    }
+    // An invalid date counts as the most distant past.
+    std::sort(current.begin(), current.end(), [](const auto& a, const auto& b) {
+        if (a.first.isValid() != b.first.isValid())
+            return a.first.isValid();
+        return a.first > b.first;
+    });
+    QSet<QString> kept = inUse;
+    for (size_t i = 0; i < current.size() && int(i) < keep; ++i)
+        kept.insert(current[i].second);
+    for (const auto& [name, g] : groups) {
+        if (kept.contains(name))
+            continue;
+        for (const QString& file : g.files)
+            QFile::remove(file);
     }
 }
 
@@ -419,49 +495,8 @@ void GourdletSprites::pruneCache(int keep)
         inUseNow.insert(it.key());
     keep = std::max(keep, 0);
     queueCounted(WorkPool::sprites(), [inUseNow, keep] {
-        QDir dir(cacheDir());
-        if (!dir.exists())
-            return;
-        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-        struct Group {
-            QDateTime newest;
-            QStringList files;
-        };
-        std::map<QString, Group> groups;
-        for (const QFileInfo& info : entries) {
-            const QString name = info.fileName();
-            if (info.suffix() != QLatin1String("png"))
-                continue;
-            const QStringList pieces = namePieces(name.left(name.size() - 4));
-            if (pieces.size() <= 3)
-                continue;
-            const QString group = pieces.mid(0, pieces.size() - 2).join(QLatin1Char('-'));
-            Group& g = groups[group];
-            const QDateTime modified = info.lastModified();
-            if (modified.isValid() && (!g.newest.isValid() || modified > g.newest))
-                g.newest = modified;
-            g.files.push_back(info.absoluteFilePath());
-        }
-        std::vector<std::pair<QDateTime, QString>> current;
-        const QString prefix = version() + '-';
-        for (const auto& [name, g] : groups) {
-            if (name.startsWith(prefix))
-                current.emplace_back(g.newest, name);
-        }
-        // An invalid date counts as the most distant past.
-        std::sort(current.begin(), current.end(), [](const auto& a, const auto& b) {
-            if (a.first.isValid() != b.first.isValid())
-                return a.first.isValid();
-            return a.first > b.first;
-        });
-        QSet<QString> kept = inUseNow;
-        for (size_t i = 0; i < current.size() && int(i) < keep; ++i)
-            kept.insert(current[i].second);
-        for (const auto& [name, g] : groups) {
-            if (kept.contains(name))
-                continue;
-            for (const QString& file : g.files)
-                QFile::remove(file);
-        }
+        // The listing and the removals run in the background, as the renders do.
+        parallelRows(
+            1, [&](int) { prune(inUseNow, keep); }, RowPriority::background);
     });
 }

@@ -112,6 +112,73 @@ float vnoise(const Float3& p, NoiseMemo& memo)
     return mix(mix(x00, x10, wy), mix(x01, x11, wy), wz);
 }
 
+void vnoise16(const float* x, const float* y, const float* z, NoiseLanes& memo, float* out)
+{
+    using Lanes::F8;
+    using Lanes::load;
+    constexpr int groups = NoiseLanes::lanes / 8;
+    F8 ix[groups], iy[groups], iz[groups], wx[groups], wy[groups], wz[groups];
+    // The corners of the cells the lanes have newly met, x fastest as vnoise hashes them, two
+    // cells to a call.
+    float cx[16], cy[16], cz[16], h[16];
+    int pending[2];
+    int pendingCount = 0;
+    const auto hashPending = [&] {
+        (pendingCount == 2 ? GourdletLanes::hash16 : GourdletLanes::hash)(cx, cy, cz, h);
+        for (int k = 0; k < pendingCount; ++k)
+            for (int c = 0; c < 8; ++c)
+                memo.h[c][pending[k]] = h[8 * k + c];
+        pendingCount = 0;
+    };
+    for (int g = 0; g < groups; ++g) {
+        const F8 px = load(x + 8 * g), py = load(y + 8 * g), pz = load(z + 8 * g);
+        ix[g] = FloatMath::floor(px);
+        iy[g] = FloatMath::floor(py);
+        iz[g] = FloatMath::floor(pz);
+        const F8 fx = px - ix[g], fy = py - iy[g], fz = pz - iz[g];
+        wx[g] = fx * fx * (F8(3.0f) - F8(2.0f) * fx);
+        wy[g] = fy * fy * (F8(3.0f) - F8(2.0f) * fy);
+        wz[g] = fz * fz * (F8(3.0f) - F8(2.0f) * fz);
+        const int met =
+            Lanes::bits((ix[g] == load(memo.ix + 8 * g)) & (iy[g] == load(memo.iy + 8 * g)) &
+                        (iz[g] == load(memo.iz + 8 * g)));
+        if (met == 0xff)
+            continue;
+        float cellX[8], cellY[8], cellZ[8];
+        Lanes::store(ix[g], cellX);
+        Lanes::store(iy[g], cellY);
+        Lanes::store(iz[g], cellZ);
+        for (int i = 0; i < 8; ++i) {
+            if (met >> i & 1)
+                continue;
+            const int lane = 8 * g + i;
+            memo.ix[lane] = cellX[i];
+            memo.iy[lane] = cellY[i];
+            memo.iz[lane] = cellZ[i];
+            float* at[3] = {cx + 8 * pendingCount, cy + 8 * pendingCount, cz + 8 * pendingCount};
+            for (int c = 0; c < 8; ++c) {
+                at[0][c] = c & 1 ? cellX[i] + 1 : cellX[i];
+                at[1][c] = c & 2 ? cellY[i] + 1 : cellY[i];
+                at[2][c] = c & 4 ? cellZ[i] + 1 : cellZ[i];
+            }
+            pending[pendingCount++] = lane;
+            if (pendingCount == 2)
+                hashPending();
+        }
+    }
+    if (pendingCount > 0)
+        hashPending();
+    const auto mix = [](const F8& a, const F8& b, const F8& t) { return a + (b - a) * t; };
+    for (int g = 0; g < groups; ++g) {
+        const auto corner = [&](int c) { return load(memo.h[c] + 8 * g); };
+        const F8 x00 = mix(corner(0), corner(1), wx[g]);
+        const F8 x10 = mix(corner(2), corner(3), wx[g]);
+        const F8 x01 = mix(corner(4), corner(5), wx[g]);
+        const F8 x11 = mix(corner(6), corner(7), wx[g]);
+        Lanes::store(mix(mix(x00, x10, wy[g]), mix(x01, x11, wy[g]), wz[g]), out + 8 * g);
+    }
+}
+
 int Bounds::finerSign(const Float3& q, float r2) const
 {
     const int row = std::clamp(int((q.y + b) * cellBandScale), 0, cellBands - 1);
@@ -197,6 +264,54 @@ Bounds::Bounds(const GourdletModel& m)
         stemRadius = std::max(stemRadius, float(reach + r));
     }
     buildCells(m);
+    buildClear(m);
+}
+
+void Bounds::buildClear(const GourdletModel& m)
+{
+    const double bb = m.b;
+    clearLow = -m.b;
+    const double high = std::max(bb, double(stemHigh));
+    const double h = (high - clearLow) / clearBands;
+    clearScale = float(clearBands / (high - clearLow));
+    // Each band's radius covers its neighbours, as the body's and the stem's bands do theirs.
+    std::array<float, clearBands> own{};
+    for (int j = 0; j < clearBands; ++j) {
+        const double lo = clearLow + (j - 1) * h;
+        const double hi = clearLow + (j + 2) * h;
+        double radius = 0;
+        // Beyond |y| = b the body is never negative: |l| / b and its power are at least 1.
+        if (hi > -bb && lo < bb) {
+            const int from =
+                std::clamp(int(std::floor((lo + bb) * bandScale)) - 1, 0, bodyBands - 1);
+            const int to = std::clamp(int(std::floor((hi + bb) * bandScale)) + 1, 0, bodyBands - 1);
+            for (int k = from; k <= to; ++k)
+                radius = std::max(radius, std::sqrt(double(outerSq[size_t(k)])));
+        }
+        if (hi > stemLow && lo < stemHigh) {
+            const int from =
+                std::clamp(int(std::floor((lo - stemLow) * stemBandScale)) - 1, 0, stemBands - 1);
+            const int to =
+                std::clamp(int(std::floor((hi - stemLow) * stemBandScale)) + 1, 0, stemBands - 1);
+            for (int k = from; k <= to; ++k) {
+                const StemBand& s = stem[size_t(k)];
+                radius =
+                    std::max(radius, std::hypot(std::fabs(s.cx) + s.hx, std::fabs(s.cz) + s.hz) +
+                                         std::sqrt(double(s.radiusSq)));
+            }
+        }
+        own[size_t(j)] = float(radius * 1.0001 + 1e-4);
+    }
+    // What a look-up may clear: the bands from its own down to clearReach below, one more each
+    // way for the rounding of the band index, and the steps that stay within them.
+    for (int j = 0; j <= clearBands; ++j) {
+        float radius = 0;
+        for (int k = std::max(0, j - clearReach - 1); k <= std::min(clearBands - 1, j + 1); ++k)
+            radius = std::max(radius, own[size_t(k)]);
+        clearRadius[size_t(j)] = radius;
+        clearSq[size_t(j)] = radius * radius * 1.0001f;
+    }
+    clearSteps = int(clearReach * h / double(sinPitch) / 0.0121);
 }
 
 namespace {
@@ -353,6 +468,11 @@ Scene::Scene(const GourdletModel& model, const CarveMask& mask, const Bounds& bo
     L3 = normalize({0.3f, 0.4f, -0.9f});
     V = {0.0f, sinPitch, cosPitch};
     H1 = normalize(L1 + V);
+    rayD = {cosPitch * sinA, -sinPitch, -cosPitch * cosA};
+    const Float3& D = rayD;
+    direction.qa = double(D.x) * D.x + double(D.z) * D.z;
+    direction.invQa = 1.0 / direction.qa;
+    direction.invDy = 1.0 / double(D.y);
 }
 
 namespace {
@@ -367,7 +487,8 @@ inline bool bodyNegative(const GourdletModel& m, const Bounds& bd, const Float3&
     return m.body(q) < 0.0f;
 }
 
-inline bool stemNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
+// Whether the stem's bounds leave q possibly inside the stem.
+inline bool stemPossible(const Bounds& bd, const Float3& q)
 {
     if (!(q.y >= bd.stemLow && q.y < bd.stemHigh))
         return false;
@@ -376,7 +497,12 @@ inline bool stemNegative(const GourdletModel& m, const Bounds& bd, const Float3&
     const Bounds::StemBand& s = bd.stem[size_t(band)];
     const float dx = std::max(0.0f, std::fabs(q.x - s.cx) - s.hx);
     const float dz = std::max(0.0f, std::fabs(q.z - s.cz) - s.hz);
-    if (dx * dx + dz * dz >= s.radiusSq)
+    return dx * dx + dz * dz < s.radiusSq;
+}
+
+inline bool stemNegative(const GourdletModel& m, const Bounds& bd, const Float3& q, Counters& c)
+{
+    if (!stemPossible(bd, q))
         return false;
     ++c.evaluations;
     return m.stem(q) < 0.0f;
@@ -408,18 +534,6 @@ float cutAt(const Scene& s, const Float3& q)
     return CarveMask::sample(s.mask.cut, FloatMath::atan2(q.x, q.z), -q.y / s.model.b);
 }
 
-// inner(q) > 0: the hollow's wall has been reached.
-bool innerPositive(const Scene& s, const Float3& q)
-{
-    if (s.plain)
-        return s.model.inner(q) > 0.0f;
-    const Float3 p = q / (1.0f - s.model.shell);
-    const int sign = s.bounds.bodySign(p);
-    if (sign != 0)
-        return sign > 0;
-    return s.model.body(p) > 0.0f;
-}
-
 Sample cutWall(const Scene& s, Scratch& scr, const Float3& Q, const Float3& Nv)
 {
     const GourdletModel& m = s.model;
@@ -443,43 +557,126 @@ Sample cutWall(const Scene& s, Scratch& scr, const Float3& Q, const Float3& Nv)
     return out;
 }
 
+// The walks through the wall and the hollow go this many steps at a time: the steps' costly
+// terms side by side, then the tests in order up to the first step that ends the walk.
+constexpr int walkRun = 16;
+
+// The body at the points of the listed steps, shrunk as inner() shrinks them, sixteen or eight
+// side by side (spare lanes repeat the first point).
+void innerValues(const GourdletModel& m, const Float3* points, const int* steps, int count,
+                 float* out)
+{
+    float x[walkRun], y[walkRun], z[walkRun];
+    for (int i = 0; i < walkRun; ++i) {
+        const Float3 p = points[steps[i < count ? i : 0]] / (1.0f - m.shell);
+        x[i] = p.x;
+        y[i] = p.y;
+        z[i] = p.z;
+    }
+    (count > 8 ? GourdletLanes::body16 : GourdletLanes::body)(m, x, y, z, out);
+}
+
+enum class HollowEnd { none, candle, wall };
+
 Sample hollow(const Scene& s, Scratch& scr, const Ray& ray, float t)
 {
     const GourdletModel& m = s.model;
     const float candleTop = m.candleTop();
     const float fy = candleTop + 0.13f;
+    const float end = ray.t1 + 0.2f;
+    const auto spreadAt = [&](const Float3& Q) {
+        const float dy = Q.y - fy;
+        return (Q.x * Q.x + Q.z * Q.z) / 0.0025f + dy * dy / 0.012f;
+    };
+    const auto inCandle = [&](const Float3& Q) {
+        return -m.b < Q.y && Q.y < candleTop && Q.x * Q.x + Q.z * Q.z < 0.0169f;
+    };
+    float flame = 0;
+    Float3 Q;
+    HollowEnd ended = HollowEnd::none;
+    if (s.plain) {
+        while (t < end) {
+            t += 0.01f;
+            Q = ray.at(t);
+            flame += 0.01f * FloatMath::exp(-spreadAt(Q));
+            if (inCandle(Q)) {
+                ended = HollowEnd::candle;
+                break;
+            }
+            if (m.inner(Q) > 0.0f) {
+                ended = HollowEnd::wall;
+                break;
+            }
+        }
+    }
+    while (!s.plain && ended == HollowEnd::none && t < end) {
+        Float3 points[walkRun];
+        float spread[walkRun], power[walkRun], glowAt[walkRun];
+        int n = 0;
+        for (; n < walkRun && t < end; ++n) {
+            t += 0.01f;
+            points[n] = ray.at(t);
+            spread[n] = spreadAt(points[n]);
+            power[n] = -spread[n];
+        }
+        std::fill(power + n, power + walkRun, 0.0f);
+        GourdletLanes::exp16(power, glowAt);
+        // The first step in the candle or beyond the wall as far as the bounds tell, and the
+        // steps before it that they leave open.
+        int last = n - 1;
+        int open[walkRun];
+        int openCount = 0;
+        for (int k = 0; k < n; ++k) {
+            if (inCandle(points[k])) {
+                ended = HollowEnd::candle;
+                last = k;
+                break;
+            }
+            const int sign = s.bounds.bodySign(points[k] / (1.0f - m.shell));
+            if (sign > 0) {
+                ended = HollowEnd::wall;
+                last = k;
+                break;
+            }
+            if (sign == 0)
+                open[openCount++] = k;
+        }
+        if (openCount > 0) {
+            float inner[walkRun];
+            innerValues(m, points, open, openCount, inner);
+            for (int i = 0; i < openCount; ++i)
+                if (inner[i] > 0.0f) {
+                    ended = HollowEnd::wall;
+                    last = open[i];
+                    break;
+                }
+        }
+        // Far from the flame the exponential is exactly zero in floats; it adds nothing.
+        for (int k = 0; k <= last; ++k)
+            if (spread[k] < 110.0f)
+                flame += 0.01f * glowAt[k];
+        Q = points[last];
+    }
+
     Float3 unlit(0.012f, 0.006f, 0.003f);
     Float3 glow;
-    float flame = 0;
-    while (t < ray.t1 + 0.2f) {
-        t += 0.01f;
-        const Float3 Q = ray.at(t);
-        const float dy = Q.y - fy;
-        const float spread = (Q.x * Q.x + Q.z * Q.z) / 0.0025f + dy * dy / 0.012f;
-        // Far from the flame the exponential is exactly zero in floats; skip computing it.
-        if (s.plain || spread < 110.0f)
-            flame += 0.01f * FloatMath::exp(-spread);
-        if (-m.b < Q.y && Q.y < candleTop && Q.x * Q.x + Q.z * Q.z < 0.0169f) {
-            const float B = Q.y > candleTop - 0.012f
-                                ? 3.5f
-                                : std::max(0.2f, 1.4f * (1.0f - 3.0f * (candleTop - Q.y)));
-            glow = s.glowMix * Float3(0.95f, 0.88f, 0.7f) * B;
-            unlit = {0.0285f, 0.0264f, 0.021f};
-            break;
-        }
-        if (innerPositive(s, Q)) {
-            const Float3 Ni = s.plain ? m.grad(Q, &GourdletModel::inner) : m.innerNormal(Q);
-            const Float3 v = Float3(0.0f, fy, 0.0f) - Q;
-            const float dist = length(v);
-            const float ndl = std::max(0.15f, dot(v / dist, -Ni));
-            const float I = 6.5f * ndl / (2.5f * dist * dist + 1.0f);
-            const float tex =
-                0.3f * vn(scr.noise[siteWall], 14.0f * Q.x, 40.0f * Q.y, 14.0f * Q.z) + 0.7f;
-            const Float3 warm(1.0f, 0.62f, 0.22f);
-            glow = s.glowMix * warm * tex * I;
-            unlit = warm * 0.02f * tex;
-            break;
-        }
+    if (ended == HollowEnd::candle) {
+        const float B = Q.y > candleTop - 0.012f
+                            ? 3.5f
+                            : std::max(0.2f, 1.4f * (1.0f - 3.0f * (candleTop - Q.y)));
+        glow = s.glowMix * Float3(0.95f, 0.88f, 0.7f) * B;
+        unlit = {0.0285f, 0.0264f, 0.021f};
+    } else if (ended == HollowEnd::wall) {
+        const Float3 Ni = s.plain ? m.grad(Q, &GourdletModel::inner) : m.innerNormal(Q);
+        const Float3 v = Float3(0.0f, fy, 0.0f) - Q;
+        const float dist = length(v);
+        const float ndl = std::max(0.15f, dot(v / dist, -Ni));
+        const float I = 6.5f * ndl / (2.5f * dist * dist + 1.0f);
+        const float tex =
+            0.3f * vn(scr.noise[siteWall], 14.0f * Q.x, 40.0f * Q.y, 14.0f * Q.z) + 0.7f;
+        const Float3 warm(1.0f, 0.62f, 0.22f);
+        glow = s.glowMix * warm * tex * I;
+        unlit = warm * 0.02f * tex;
     }
     Sample out;
     out.unlit = unlit;
@@ -491,13 +688,63 @@ Sample hollow(const Scene& s, Scratch& scr, const Ray& ray, float t)
 
 Sample carved(const Scene& s, Scratch& scr, const Ray& ray, float t, const Float3& Nv)
 {
+    if (s.plain) {
+        while (t < ray.t1) {
+            t += 0.003f;
+            const Float3 Q = ray.at(t);
+            if (s.insideInner(Q))
+                return hollow(s, scr, ray, t);
+            if (cutAt(s, Q) < 0.5f)
+                return cutWall(s, scr, Q, Nv);
+        }
+        return hollow(s, scr, ray, t);
+    }
+    const GourdletModel& m = s.model;
     while (t < ray.t1) {
-        t += 0.003f;
-        const Float3 Q = ray.at(t);
-        if (s.insideInner(Q))
-            return hollow(s, scr, ray, t);
-        if (cutAt(s, Q) < 0.5f)
-            return cutWall(s, scr, Q, Nv);
+        Float3 points[walkRun];
+        float ts[walkRun], x[walkRun] = {}, z[walkRun] = {}, azimuth[walkRun];
+        int n = 0;
+        for (; n < walkRun && t < ray.t1; ++n) {
+            t += 0.003f;
+            ts[n] = t;
+            points[n] = ray.at(t);
+            x[n] = points[n].x;
+            z[n] = points[n].z;
+        }
+        GourdletLanes::azimuth16(x, z, azimuth);
+        // Each step asks first whether it is inside the hollow, then whether it has met the
+        // side of the cut; a step the bounds leave open ends the walk either way if it has.
+        int stop = -1;
+        bool intoHollow = false;
+        int open[walkRun];
+        int openCount = 0;
+        for (int k = 0; k < n; ++k) {
+            const int sign = s.bounds.bodySign(points[k] / (1.0f - m.shell));
+            if (sign < 0) {
+                stop = k;
+                intoHollow = true;
+                break;
+            }
+            const bool side = CarveMask::sample(s.mask.cut, azimuth[k], -points[k].y / m.b) < 0.5f;
+            if (sign == 0)
+                open[openCount++] = k;
+            if (side) {
+                stop = k;
+                break;
+            }
+        }
+        if (openCount > 0) {
+            float inner[walkRun];
+            innerValues(m, points, open, openCount, inner);
+            for (int i = 0; i < openCount; ++i)
+                if (inner[i] < 0.0f) {
+                    stop = open[i];
+                    intoHollow = true;
+                    break;
+                }
+        }
+        if (stop >= 0)
+            return intoHollow ? hollow(s, scr, ray, ts[stop]) : cutWall(s, scr, points[stop], Nv);
     }
     return hollow(s, scr, ray, t);
 }
@@ -511,36 +758,52 @@ Sample skin(const Scene& s, Scratch& scr, const Float3& P, const Float3& n,
     const float groove = 1.0f - std::min(parts.scale * parts.lobe, 1.0f);
     const float hN = P.y / m.b;
 
-    const float stA = vn(scr.noise[siteStreakA], 7.0f * A, 2.5f * hN, 0.3f);
-    const float stB = vn(scr.noise[siteStreakB], 18.0f * A, 6.0f * hN, 5.0f);
+    // The ten noises at once.
+    float nx[NoiseLanes::lanes] = {}, ny[NoiseLanes::lanes] = {}, nz[NoiseLanes::lanes] = {};
+    float noise[NoiseLanes::lanes];
+    const auto at = [&](SkinNoise site, const Float3& p) {
+        nx[site] = p.x;
+        ny[site] = p.y;
+        nz[site] = p.z;
+    };
+    const Float3 P40 = 40.0f * P;
+    at(skinStreakA, {7.0f * A, 2.5f * hN, 0.3f});
+    at(skinStreakB, {18.0f * A, 6.0f * hN, 5.0f});
+    at(skinBump, 22.0f * P);
+    at(skinJitterX, P40 + splat(3.0f));
+    at(skinJitterY, P40 + splat(7.0f));
+    at(skinJitterZ, P40 + splat(11.0f));
+    at(skinMottleLow, 3.2f * P);
+    at(skinMottleHigh, 7.0f * P);
+    at(skinPatches, 4.5f * P + splat(9.0f));
+    at(skinSpeckles, 55.0f * P);
+    vnoise16(nx, ny, nz, scr.skinNoise, noise);
+
+    const float stA = noise[skinStreakA];
+    const float stB = noise[skinStreakB];
 
     const Float3 T = normalize({n.z, 0.0001f, -n.x});
     const float sOff = (stA - 0.5f) * 0.1f + (stB - 0.5f) * 0.06f;
-    const float bump = 0.05f * vn(scr.noise[siteBump], 22.0f * P);
-    const Float3 P40 = 40.0f * P;
-    const Float3 jitter(vn(scr.noise[siteJitterX], P40 + splat(3.0f)) - 0.5f,
-                        vn(scr.noise[siteJitterY], P40 + splat(7.0f)) - 0.5f,
-                        vn(scr.noise[siteJitterZ], P40 + splat(11.0f)) - 0.5f);
+    const float bump = 0.05f * noise[skinBump];
+    const Float3 jitter(noise[skinJitterX] - 0.5f, noise[skinJitterY] - 0.5f,
+                        noise[skinJitterZ] - 0.5f);
     const Float3 N = s.toView(normalize(n + T * sOff + bump * jitter));
 
-    const float mottle = (0.6f * vn(scr.noise[siteMottleLow], 3.2f * P) +
-                          0.4f * vn(scr.noise[siteMottleHigh], 7.0f * P)) *
-                             0.3f +
-                         0.82f;
+    const float mottle =
+        (0.6f * noise[skinMottleLow] + 0.4f * noise[skinMottleHigh]) * 0.3f + 0.82f;
     const Float3 skinColor =
         m.albedoDark * 0.55f * groove +
         m.albedo * mottle * (0.32f * stA + 0.78f) * (0.2f * stB + 0.9f) * (1.0f - 0.55f * groove);
 
     const float top = P.y > 0.0f ? ss(clamp((r - 0.55f) / -0.4f, 0.0f, 1.0f)) : 0.0f;
-    const float patches =
-        ss(clamp((vn(scr.noise[sitePatches], 4.5f * P + splat(9.0f)) - 0.62f) / 0.18f, 0.0f, 1.0f));
+    const float patches = ss(clamp((noise[skinPatches] - 0.62f) / 0.18f, 0.0f, 1.0f));
     const float g = top * m.green * 0.9f + (hN > -0.2f ? 1.0f : 0.3f) * m.green * 0.35f * patches;
     Float3 base = skinColor * (1.0f - g) + Float3(0.16f, 0.2f, 0.05f) * g;
     if (P.y < 0.0f) {
         const float sc = ss(clamp((r - 0.18f) / -0.13f, 0.0f, 1.0f));
         base = base * (1.0f - 0.7f * sc) + Float3(0.15f, 0.1f, 0.05f) * (0.7f * sc);
     }
-    const float speck = vn(scr.noise[siteSpeckles], 55.0f * P);
+    const float speck = noise[skinSpeckles];
     if (speck > 0.83f)
         base = base * (1.0f + 3.0f * (speck - 0.83f));
 
@@ -584,7 +847,9 @@ Sample stemSample(const Scene& s, Scratch& scr, const Float3& P)
     const float phi = FloatMath::atan2(P.x - bx, P.z - bz);
     const bool flatTop = P.y > m.y1() - 0.004f;
 
-    const Float3 N = flatTop ? Float3(0.0f, 1.0f, 0.0f) : s.toView(m.grad(P, &GourdletModel::stem));
+    const Float3 N = flatTop   ? Float3(0.0f, 1.0f, 0.0f)
+                     : s.plain ? s.toView(m.grad(P, &GourdletModel::stem))
+                               : s.toView(m.stemNormal(P));
     Float3 base;
     if (flatTop) {
         const float dx = P.x - bx;
@@ -620,21 +885,8 @@ Sample stemSample(const Scene& s, Scratch& scr, const Float3& P)
 
 // Where a ray can be inside the capped cylinder of radius R between heights lo and hi, merged
 // over the body's and the stem's; widened generously, since it only has to contain the truth.
-// All rays of a render share their direction, so the reciprocals below are its constants.
-struct Direction {
-    double qa;    // squared horizontal length
-    double invQa; // its reciprocal
-    double invDy; // reciprocal of the vertical component
-    explicit Direction(const Float3& D)
-        : qa(double(D.x) * D.x + double(D.z) * D.z)
-        , invQa(1.0 / qa)
-        , invDy(1.0 / double(D.y))
-    {
-    }
-};
-
-void cylinderWindow(const Ray& ray, const Direction& d, double R, double lo, double hi, double& a,
-                    double& b)
+void cylinderWindow(const Ray& ray, const Scene::Direction& d, double R, double lo, double hi,
+                    double& a, double& b)
 {
     const double ox = ray.O.x, oz = ray.O.z, dx = ray.D.x, dz = ray.D.z;
     const double qb = ox * dx + oz * dz;
@@ -661,9 +913,10 @@ void cylinderWindow(const Ray& ray, const Direction& d, double R, double lo, dou
     b = std::max(b, to);
 }
 
-bool window(const Bounds& bd, const Ray& ray, float& tA, float& tB)
+bool window(const Scene& s, const Ray& ray, float& tA, float& tB)
 {
-    const Direction d(ray.D);
+    const Bounds& bd = s.bounds;
+    const Scene::Direction& d = s.direction;
     double a = 1e30, b = -1e30;
     cylinderWindow(ray, d, bd.bodyRadius, -bd.b, bd.b, a, b);
     // Narrow the body's cylinder to the widest band the ray passes within it, twice: near
@@ -714,7 +967,7 @@ bool aimRay(const Scene& s, float X, float Y, Ray& ray, float& t0)
 {
     const Float3 view(X, Y * cosPitch + 2.2f * sinPitch, -Y * sinPitch + 2.2f * cosPitch);
     ray.O = {view.x * s.cosA - view.z * s.sinA, view.y, view.x * s.sinA + view.z * s.cosA};
-    ray.D = {cosPitch * s.sinA, -sinPitch, -cosPitch * s.cosA};
+    ray.D = s.rayD;
     const float m = dot(ray.D, ray.O);
     const float n = dot(ray.O, ray.O) - 1.2544f;
     const float disc = m * m - n;
@@ -740,7 +993,7 @@ bool march(const Scene& s, float X, float Y, RayHit& hit, Counters& c)
     // ray that passes tB without a crossing has missed.
     float tA = 0;
     float tB = 0;
-    if (!s.plain && !window(s.bounds, ray, tA, tB))
+    if (!s.plain && !window(s, ray, tA, tB))
         return false;
     const auto inside = [&](float at) {
         if (!s.plain && (at < tA || at > tB))
@@ -779,6 +1032,7 @@ struct Marcher {
     float tOut = 0;
     float tA = 0;
     float tB = 0;
+    int clear = 0; // steps after t that are certainly outside
     bool wasInside = false;
     bool started = false;
 };
@@ -786,13 +1040,19 @@ struct Marcher {
 enum class MarchState { needsBody, hit, miss };
 
 // inside(at) of march() as far as the bounds decide: 1 or 0, or -1 when the body must be
-// evaluated at the point.
-int boundedInside(const Scene& s, const Marcher& m, float at, Counters& c)
+// evaluated at the point. A point far enough outside also tells how many steps after it are.
+int boundedInside(const Scene& s, Marcher& m, float at, Counters& c)
 {
     if (at < m.tA || at > m.tB)
         return 0;
     const Float3 q = m.hit->ray.at(at);
-    const int sign = s.bounds.bodySign(q);
+    const int clear = s.bounds.clearAhead(q);
+    if (clear >= 0) {
+        m.clear = clear;
+        return 0;
+    }
+    // Beyond |y| = b the body is never negative: |l| / b and its power are at least 1.
+    const int sign = std::fabs(q.y) < s.bounds.b ? s.bounds.bodySign(q) : 1;
     if (sign < 0)
         return 1;
     if (sign > 0)
@@ -820,6 +1080,12 @@ MarchState proceed(const Scene& s, Marcher& m, bool in, Counters& c)
             return MarchState::miss;
         m.t += 0.012f;
         ++c.steps;
+        // Before the window, and where a look-up cleared the way, nothing can be inside.
+        if (m.clear > 0 || m.t < m.tA) {
+            m.clear -= m.clear > 0;
+            in = false;
+            continue;
+        }
         const int decided = boundedInside(s, m, m.t, c);
         if (decided < 0)
             return MarchState::needsBody;
@@ -832,7 +1098,7 @@ bool startRay(const Scene& s, float X, float Y, Marcher& m, Counters& c)
 {
     ++c.rays;
     Ray& ray = m.hit->ray;
-    return aimRay(s, X, Y, ray, m.t) && window(s.bounds, ray, m.tA, m.tB);
+    return aimRay(s, X, Y, ray, m.t) && window(s, ray, m.tA, m.tB);
 }
 
 } // namespace
@@ -867,18 +1133,19 @@ void marchMany(const Scene& s, const float* X, const float* Y, int count, RayHit
         const int batchCount = waitingCount;
         std::copy(waiting, waiting + waitingCount, batch);
         waitingCount = 0;
-        for (int k = 0; k < batchCount; k += 8) {
-            const int n = std::min(8, batchCount - k);
-            float qx[8], qy[8], qz[8], body[8];
-            Float3 points[8];
-            for (int i = 0; i < 8; ++i) {
+        for (int k = 0; k < batchCount; k += 16) {
+            const int n = std::min(16, batchCount - k);
+            const int lanes = n > 8 ? 16 : 8;
+            float qx[16], qy[16], qz[16], body[16];
+            Float3 points[16];
+            for (int i = 0; i < lanes; ++i) {
                 const Marcher& m = *batch[k + (i < n ? i : 0)];
                 points[i] = m.hit->ray.at(m.t);
                 qx[i] = points[i].x;
                 qy[i] = points[i].y;
                 qz[i] = points[i].z;
             }
-            GourdletLanes::body(s.model, qx, qy, qz, body);
+            (lanes == 16 ? GourdletLanes::body16 : GourdletLanes::body)(s.model, qx, qy, qz, body);
             c.evaluations += uint64_t(n);
             for (int i = 0; i < n; ++i) {
                 Marcher& m = *batch[k + i];
@@ -905,16 +1172,19 @@ void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
         return;
     }
     // Unused lanes repeat the first hit.
-    float lo[8], hi[8];
-    for (int i = 0; i < 8; ++i) {
+    count = std::min(count, 16);
+    const int lanes = count > 8 ? 16 : 8;
+    const auto evaluate = lanes == 16 ? GourdletLanes::body16 : GourdletLanes::body;
+    float lo[16], hi[16];
+    for (int i = 0; i < lanes; ++i) {
         const RayHit& h = *hits[i < count ? i : 0];
         lo[i] = h.lo;
         hi[i] = h.hi;
     }
     const GourdletModel& m = s.model;
     for (int step = 0; step < 12; ++step) {
-        float mid[8], qx[8], qy[8], qz[8], body[8];
-        for (int i = 0; i < 8; ++i) {
+        float mid[16], qx[16], qy[16], qz[16], body[16];
+        for (int i = 0; i < lanes; ++i) {
             const Ray& ray = hits[i < count ? i : 0]->ray;
             mid[i] = (lo[i] + hi[i]) * 0.5f;
             const Float3 q = ray.at(mid[i]);
@@ -922,14 +1192,33 @@ void bisect(const Scene& s, RayHit* const* hits, int count, Counters& c)
             qy[i] = q.y;
             qz[i] = q.z;
         }
-        GourdletLanes::body(m, qx, qy, qz, body);
+        evaluate(m, qx, qy, qz, body);
         c.evaluations += uint64_t(count);
+        // The stem only where the body is outside and the stem's bounds leave it possible,
+        // those points side by side.
+        bool in[16];
+        int open[16];
+        int openCount = 0;
         for (int i = 0; i < count; ++i) {
-            // The stem only where its bounds leave it possible.
-            const bool in =
-                body[i] < 0.0f || stemNegative(m, s.bounds, Float3(qx[i], qy[i], qz[i]), c);
-            (in ? hi[i] : lo[i]) = mid[i];
+            in[i] = body[i] < 0.0f;
+            if (!in[i] && stemPossible(s.bounds, {qx[i], qy[i], qz[i]}))
+                open[openCount++] = i;
         }
+        if (openCount > 0) {
+            float sx[16], sy[16], sz[16], stem[16];
+            for (int k = 0; k < 16; ++k) {
+                const int i = open[k < openCount ? k : 0];
+                sx[k] = qx[i];
+                sy[k] = qy[i];
+                sz[k] = qz[i];
+            }
+            (openCount > 8 ? GourdletLanes::stem16 : GourdletLanes::stem)(m, sx, sy, sz, stem);
+            c.evaluations += uint64_t(openCount);
+            for (int k = 0; k < openCount; ++k)
+                in[open[k]] = stem[k] < 0.0f;
+        }
+        for (int i = 0; i < count; ++i)
+            (in[i] ? hi[i] : lo[i]) = mid[i];
     }
     for (int i = 0; i < count; ++i) {
         hits[i]->lo = lo[i];
@@ -941,14 +1230,12 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
 {
     count = std::min(count, batchRays);
     const GourdletModel& m = s.model;
-    for (int k = 0; k < count; ++k) {
-        RayHit& h = *hits[k];
-        h.P = h.ray.at(h.hi);
-        h.stemValue = m.stem(h.P);
-    }
+    for (int k = 0; k < count; ++k)
+        hits[k]->P = hits[k]->ray.at(hits[k]->hi);
     if (s.plain) {
         for (int k = 0; k < count; ++k) {
             RayHit& h = *hits[k];
+            h.stemValue = m.stem(h.P);
             h.parts = m.bodyParts(h.P);
             h.bodyValue = m.body(h.P, h.parts);
             h.onStem = belongsToStem(m, h);
@@ -957,25 +1244,33 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
         }
         return;
     }
-    // The body at the hits, eight at a time (unused lanes repeat the first point).
-    for (int k = 0; k < count; k += 8) {
-        float x[8], y[8], z[8], values[8];
-        GourdletModel::BodyParts parts[8];
-        for (int i = 0; i < 8; ++i) {
+    // The body and the stem at the hits, sixteen at a time (unused lanes repeat the first
+    // point). Below the stem's bounds its value is 1.
+    for (int k = 0; k < count; k += 16) {
+        float x[16], y[16], z[16], values[16], stem[16];
+        GourdletModel::BodyParts parts[16];
+        bool nearStem = false;
+        for (int i = 0; i < 16; ++i) {
             const Float3& p = hits[k + i < count ? k + i : k]->P;
             x[i] = p.x;
             y[i] = p.y;
             z[i] = p.z;
+            nearStem = nearStem || p.y >= s.bounds.stemLow;
         }
-        GourdletLanes::bodyParts(m, x, y, z, parts, values);
-        for (int i = 0; i < 8 && k + i < count; ++i) {
+        GourdletLanes::bodyParts16(m, x, y, z, parts, values);
+        if (nearStem)
+            GourdletLanes::stem16(m, x, y, z, stem);
+        else
+            std::fill(stem, stem + 16, 1.0f);
+        for (int i = 0; i < 16 && k + i < count; ++i) {
             RayHit& h = *hits[k + i];
             h.parts = parts[i];
             h.bodyValue = values[i];
+            h.stemValue = stem[i];
             h.onStem = belongsToStem(m, h);
         }
     }
-    // The normals of the body hits: their six difference points, packed eight to a call.
+    // The normals of the body hits: their six difference points, packed sixteen to a call.
     constexpr int most = batchRays;
     RayHit* body[most];
     int bodyCount = 0;
@@ -983,7 +1278,7 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
         if (!hits[k]->onStem)
             body[bodyCount++] = hits[k];
     constexpr float step = 0.0015f;
-    float x[most * 6 + 8], y[most * 6 + 8], z[most * 6 + 8], f[most * 6 + 8];
+    float x[most * 6 + 16], y[most * 6 + 16], z[most * 6 + 16], f[most * 6 + 16];
     for (int k = 0; k < bodyCount; ++k) {
         const Float3& p = body[k]->P;
         const Float3 points[6] = {{p.x + step, p.y, p.z}, {p.x - step, p.y, p.z},
@@ -996,13 +1291,14 @@ void prepare(const Scene& s, RayHit* const* hits, int count)
         }
     }
     const int points = bodyCount * 6;
-    for (int i = points; i < (points + 7) / 8 * 8; ++i) {
+    for (int i = points; i < (points + 15) / 16 * 16; ++i) {
         x[i] = x[0];
         y[i] = y[0];
         z[i] = z[0];
     }
-    for (int i = 0; i < points; i += 8)
-        GourdletLanes::body(m, x + i, y + i, z + i, f + i);
+    for (int i = 0; i < points; i += 16)
+        (points - i > 8 ? GourdletLanes::body16 : GourdletLanes::body)(m, x + i, y + i, z + i,
+                                                                       f + i);
     for (int k = 0; k < bodyCount; ++k) {
         const float* v = f + 6 * k;
         body[k]->normal = normalize({v[0] - v[1], v[2] - v[3], v[4] - v[5]});

@@ -7,6 +7,7 @@
 #include "art/gourdlet/Float3.h"
 #include "art/gourdlet/GourdletModel.h"
 #include "art/gourdlet/GourdletRenderer.h"
+#include "dispatch/Dispatch.h"
 
 #include <QRectF>
 
@@ -91,11 +92,39 @@ struct Bounds {
         return finerSign(q, r2);
     }
 
+    // How far a ray may go without looking: per height band of the whole gourd, the largest
+    // horizontal radius at which the body or the stem can be inside anywhere from that band
+    // down to clearReach bands below it (the rays descend). A point farther out than that by d
+    // is outside, and so is every point of its ray within d on.
+    static constexpr int clearBands = 512;
+    static constexpr int clearReach = 16;
+    float clearLow = 0;                              // the bottom of band 0
+    float clearScale = 1;                            // bands per model unit of height
+    std::array<float, clearBands + 1> clearRadius{}; // the last one for heights above the top
+    std::array<float, clearBands + 1> clearSq{};
+    int clearSteps = 0; // the most march steps one look-up may clear
+
+    // The number of march steps of 0.012 after the point q, on a ray of unit length going down
+    // at the view's pitch, that are certainly outside the body and the stem; -1 when q itself
+    // may be inside.
+    int clearAhead(const Float3& q) const
+    {
+        const int band = std::clamp(int((q.y - clearLow) * clearScale), 0, clearBands);
+        const float r2 = q.x * q.x + q.z * q.z;
+        if (!(r2 >= clearSq[size_t(band)]))
+            return -1;
+        // Each step is 0.012 and the float sums of t a little more, never 0.0121; the
+        // horizontal radius falls by at most the step's length.
+        const float room = std::sqrt(r2) - clearRadius[size_t(band)] - 1e-4f;
+        return room > 0.0f ? std::min(clearSteps, int(room * (1.0f / 0.0121f))) : 0;
+    }
+
     explicit Bounds(const GourdletModel& model);
 
 private:
     int finerSign(const Float3& q, float r2) const;
     void buildCells(const GourdletModel& model);
+    void buildClear(const GourdletModel& model);
 };
 
 struct Counters {
@@ -113,29 +142,35 @@ struct NoiseMemo {
     float h[8] = {};
 };
 
-enum NoiseSite {
-    siteStreakA,
-    siteStreakB,
-    siteBump,
-    siteJitterX,
-    siteJitterY,
-    siteJitterZ,
-    siteMottleLow,
-    siteMottleHigh,
-    sitePatches,
-    siteSpeckles,
-    siteStemA,
-    siteStemB,
-    siteStemTop,
-    siteFibre,
-    siteWall,
-    noiseSites
+enum NoiseSite { siteStemA, siteStemB, siteStemTop, siteFibre, siteWall, noiseSites };
+
+// The skin's ten noises, asked all at once: their memos side by side, lane by lane.
+enum SkinNoise {
+    skinStreakA,
+    skinStreakB,
+    skinBump,
+    skinJitterX,
+    skinJitterY,
+    skinJitterZ,
+    skinMottleLow,
+    skinMottleHigh,
+    skinPatches,
+    skinSpeckles,
+};
+struct NoiseLanes {
+    static constexpr int lanes = 16;
+    float ix[lanes];
+    float iy[lanes] = {};
+    float iz[lanes] = {};
+    float h[8][lanes] = {};
+    NoiseLanes() { std::fill(ix, ix + lanes, std::numeric_limits<float>::quiet_NaN()); }
 };
 
 // Per-thread state of a run of rays.
 struct Scratch {
     Counters counters;
     NoiseMemo noise[noiseSites];
+    NoiseLanes skinNoise;
 };
 
 struct Scene {
@@ -155,6 +190,16 @@ struct Scene {
     // Sign tests: f < 0 with f = min(body, stem), and inner < 0.
     bool insideScene(const Float3& q, Counters& c) const;
     bool insideInner(const Float3& q) const;
+
+    // Every ray's direction, and what the march's window takes of it: the squared horizontal
+    // length, its reciprocal and the reciprocal of the vertical component.
+    Float3 rayD;
+    struct Direction {
+        double qa = 1;
+        double invQa = 1;
+        double invDy = 1;
+    };
+    Direction direction;
 
     // Brings a model-space normal into the view frame.
     Float3 toView(const Float3& n) const
@@ -195,26 +240,29 @@ inline constexpr int batchRays = 16 * 9;
 
 // The same march for many rays at once: each ray steps on by itself as far as the bounds
 // decide, then waits with the other rays for an evaluation of the body at its point, made
-// eight side by side. Returns, per ray, whether it hit; hits get lo and hi as from march().
+// sixteen side by side. Returns, per ray, whether it hit; hits get lo and hi as from march().
 void marchMany(const Scene& scene, const float* X, const float* Y, int count, RayHit* hits,
                bool* hit, Counters& counters);
-// The twelve bisections of up to eight hits, side by side (one at a time for a plain scene,
+// The twelve bisections of up to sixteen hits, side by side (one at a time for a plain scene,
 // with the same result).
 void bisect(const Scene& scene, RayHit* const* hits, int count, Counters& counters);
-// What shading needs of up to batchRays bisected hits, the body's values and normals eight side by
-// side (one at a time for a plain scene, with the same result).
+// What shading needs of up to batchRays bisected hits, the body's values and normals sixteen
+// side by side (one at a time for a plain scene, with the same result).
 void prepare(const Scene& scene, RayHit* const* hits, int count);
 // The colours of a prepared hit.
 GourdletRenderer::Sample shade(const Scene& scene, const RayHit& hit, Scratch& scratch);
 
 // Value noise through a memo; the same value as GourdletRenderer::vnoise.
 float vnoise(const Float3& p, NoiseMemo& memo);
+// The same at sixteen points, each through its own lane of the memos.
+void vnoise16(const float* x, const float* y, const float* z, NoiseLanes& memo, float* out);
 
 struct RenderOptions {
     bool plain = false;           // march without the bounds
     Counters* counters = nullptr; // totals of the whole render, when wanted
     // The model's bounds when the caller keeps them for several renders of one gourd.
     const Bounds* bounds = nullptr;
+    RowPriority rows = RowPriority::caller; // whose priority the rows run at
 };
 
 // GourdletRenderer::render with the march's options.

@@ -277,9 +277,12 @@ inline float gather(const float* table, int32_t index)
 }
 inline F8 gather(const float* table, const I8& index)
 {
+    alignas(16) int32_t at[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index.v[0]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), index.v[1]);
     F8 r;
-    for (int i = 0; i < 8; ++i)
-        r.set(i, table[index[i]]);
+    r.v[0] = _mm_setr_ps(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
+    r.v[1] = _mm_setr_ps(table[at[4]], table[at[5]], table[at[6]], table[at[7]]);
     return r;
 }
 
@@ -319,6 +322,27 @@ inline double abs(double a)
 inline float sqrt(float a)
 {
     return std::sqrt(a);
+}
+
+// Eight floats from memory and back.
+inline F8 load(const float* p)
+{
+    F8 r;
+    r.v[0] = _mm_loadu_ps(p);
+    r.v[1] = _mm_loadu_ps(p + 4);
+    return r;
+}
+inline void store(const F8& a, float* p)
+{
+    _mm_storeu_ps(p, a.v[0]);
+    _mm_storeu_ps(p + 4, a.v[1]);
+}
+
+// The lanes whose mask is set, lane i as bit i.
+inline int bits(const I8& m)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(m.v[0])) | _mm_movemask_ps(_mm_castsi128_ps(m.v[1]))
+                                                           << 4;
 }
 
 // As std::min and std::max: the first argument when the two compare equal or unordered.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 
 TEST(CarveMask, SampleIsBilinearInsideAndZeroOutside)
 {
@@ -46,6 +48,50 @@ TEST(CarveMask, BlurReachesThreeRadiiAndKeepsTheSum)
     EXPECT_LT(glow[size_t(55) * n + 69 + 28], 1e-6f);
     EXPECT_GT(glow[size_t(50 - 27) * n + 55], 1e-5f);
     EXPECT_LT(glow[size_t(50 - 28) * n + 55], 1e-6f);
+}
+
+// The blur as running sums along each row and then each column, written plainly: the fast
+// one must round exactly as this does.
+std::vector<float> plainBlur(const std::vector<float>& g, int n, int r)
+{
+    const float inv = 1.0f / float(2 * r + 1);
+    const auto at = [n](int i) { return std::clamp(i, 0, n - 1); };
+    std::vector<float> rows(g.size()), out(g.size());
+    for (int y = 0; y < n; ++y) {
+        float sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += g[size_t(y * n + at(i))];
+        for (int x = 0; x < n; ++x) {
+            rows[size_t(y * n + x)] = sum * inv;
+            sum += g[size_t(y * n + at(x + r + 1))];
+            sum -= g[size_t(y * n + at(x - r))];
+        }
+    }
+    for (int x = 0; x < n; ++x) {
+        float sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += rows[size_t(at(i) * n + x)];
+        for (int y = 0; y < n; ++y) {
+            out[size_t(y * n + x)] = sum * inv;
+            sum += rows[size_t(at(y + r + 1) * n + x)];
+            sum -= rows[size_t(at(y - r) * n + x)];
+        }
+    }
+    return out;
+}
+
+TEST(CarveMask, BlurRoundsAsPlainRunningSums)
+{
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> value(0, 1);
+    for (int n : {37, 128}) {
+        std::vector<float> g(size_t(n) * n);
+        for (float& v : g)
+            v = value(gen);
+        const std::vector<float> fast = CarveMask::blur(g, n, 9);
+        const std::vector<float> plain = plainBlur(g, n, 9);
+        ASSERT_EQ(std::memcmp(fast.data(), plain.data(), g.size() * sizeof(float)), 0) << n;
+    }
 }
 
 TEST(CarveMask, CutsTheFaceAndGlowsAroundIt)

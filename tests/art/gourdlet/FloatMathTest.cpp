@@ -166,7 +166,7 @@ TEST(FloatMath, LanesGiveTheScalarBits)
     }
 }
 
-TEST(GourdletLanes, BothBuildsGiveTheScalarBodyAndHash)
+TEST(GourdletLanes, BothBuildsGiveTheScalarFunctions)
 {
     const GourdletModel models[] = {GourdletModel(11, CarveStyle::classic, GourdletSkin::orange),
                                     GourdletModel(-77, CarveStyle::mixed, GourdletSkin::ghost)};
@@ -174,16 +174,45 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarBodyAndHash)
     std::uniform_real_distribution<float> near(-1.3f, 1.3f);
     std::uniform_real_distribution<float> lattice(-300, 300);
     using Body = void (*)(const GourdletModel&, const float*, const float*, const float*, float*);
+    using Parts = void (*)(const GourdletModel&, const float*, const float*, const float*,
+                           GourdletModel::BodyParts*, float*);
     using Hash = void (*)(const float*, const float*, const float*, float*);
-    std::vector<std::pair<Body, Hash>> builds{{GourdletLanes::bodySse2, GourdletLanes::hashSse2},
-                                              {GourdletLanes::body, GourdletLanes::hash}};
+    using Exp = void (*)(const float*, float*);
+    using Azimuth = void (*)(const float*, const float*, float*);
+    struct Build {
+        Body body;
+        Body body16;
+        Parts parts16;
+        Body stem;
+        Body stem16;
+        Hash hash;
+        Hash hash16;
+        Exp exp16;
+        Azimuth azimuth16;
+    };
+    std::vector<Build> builds{
+        {GourdletLanes::bodySse2, GourdletLanes::body16Sse2, GourdletLanes::bodyParts16Sse2,
+         GourdletLanes::stemSse2, GourdletLanes::stem16Sse2, GourdletLanes::hashSse2,
+         GourdletLanes::hash16Sse2, GourdletLanes::exp16Sse2, GourdletLanes::azimuth16Sse2},
+        {GourdletLanes::body, GourdletLanes::body16, GourdletLanes::bodyParts16,
+         GourdletLanes::stem, GourdletLanes::stem16, GourdletLanes::hash, GourdletLanes::hash16,
+         GourdletLanes::exp16, GourdletLanes::azimuth16}};
     if (GourdletLanes::avx2Available())
-        builds.emplace_back(GourdletLanes::bodyAvx2, GourdletLanes::hashAvx2);
-    for (const auto& [body, hash] : builds) {
+        builds.push_back(
+            {GourdletLanes::bodyAvx2, GourdletLanes::body16Avx2, GourdletLanes::bodyParts16Avx2,
+             GourdletLanes::stemAvx2, GourdletLanes::stem16Avx2, GourdletLanes::hashAvx2,
+             GourdletLanes::hash16Avx2, GourdletLanes::exp16Avx2, GourdletLanes::azimuth16Avx2});
+    const auto sameParts = [](const GourdletModel::BodyParts& a,
+                              const GourdletModel::BodyParts& b) {
+        return sameBits(a.theta, b.theta) && sameBits(a.A, b.A) && sameBits(a.scale, b.scale) &&
+               sameBits(a.lobe, b.lobe) && sameBits(a.r, b.r);
+    };
+    for (const Build& build : builds) {
         for (const GourdletModel& m : models) {
-            for (int round = 0; round < 3000; ++round) {
-                float x[8], y[8], z[8], out[8];
-                for (int i = 0; i < 8; ++i) {
+            for (int round = 0; round < 2000; ++round) {
+                float x[16], y[16], z[16], out[16], out16[16], outParts[16];
+                GourdletModel::BodyParts parts[16];
+                for (int i = 0; i < 16; ++i) {
                     x[i] = near(gen);
                     y[i] = near(gen);
                     z[i] = near(gen);
@@ -193,19 +222,67 @@ TEST(GourdletLanes, BothBuildsGiveTheScalarBodyAndHash)
                     x[0] = z[0] = 0;
                     x[1] = -0.0f;
                     z[1] = -0.5f;
+                    x[9] = z[9] = 0;
+                    x[10] = -0.0f;
+                    z[10] = -0.5f;
                 }
-                body(m, x, y, z, out);
-                for (int i = 0; i < 8; ++i)
-                    ASSERT_TRUE(sameBits(out[i], m.body({x[i], y[i], z[i]})))
+                build.body(m, x, y, z, out);
+                build.body16(m, x, y, z, out16);
+                build.parts16(m, x, y, z, parts, outParts);
+                for (int i = 0; i < 16; ++i) {
+                    const Float3 p(x[i], y[i], z[i]);
+                    if (i < 8) {
+                        ASSERT_TRUE(sameBits(out[i], m.body(p)))
+                            << x[i] << " " << y[i] << " " << z[i];
+                    }
+                    ASSERT_TRUE(sameBits(out16[i], m.body(p)))
                         << x[i] << " " << y[i] << " " << z[i];
-                for (int i = 0; i < 8; ++i) {
+                    ASSERT_TRUE(sameBits(outParts[i], m.body(p)));
+                    ASSERT_TRUE(sameParts(parts[i], m.bodyParts(p)));
+                }
+                // The stem around its own heights, below, in and above them.
+                {
+                    float sx[16], sy[16], sz[16], stemOut[16], stemOut16[16];
+                    for (int i = 0; i < 16; ++i) {
+                        sx[i] = 0.2f * x[i];
+                        sy[i] = m.y0() + (y[i] + 0.2f) * m.stemH;
+                        sz[i] = 0.2f * z[i];
+                    }
+                    build.stem(m, sx, sy, sz, stemOut);
+                    build.stem16(m, sx, sy, sz, stemOut16);
+                    for (int i = 0; i < 16; ++i) {
+                        const float v = m.stem({sx[i], sy[i], sz[i]});
+                        if (i < 8) {
+                            ASSERT_TRUE(sameBits(stemOut[i], v)) << sy[i];
+                        }
+                        ASSERT_TRUE(sameBits(stemOut16[i], v)) << sy[i];
+                    }
+                }
+                // The flame's exponent reaches -110, the azimuth every quadrant.
+                float power[16], e[16], angle[16];
+                for (int i = 0; i < 16; ++i)
+                    power[i] = -85.0f * std::fabs(y[i]);
+                build.exp16(power, e);
+                build.azimuth16(x, z, angle);
+                for (int i = 0; i < 16; ++i) {
+                    ASSERT_TRUE(sameBits(e[i], FloatMath::exp(power[i]))) << power[i];
+                    ASSERT_TRUE(sameBits(angle[i], FloatMath::atan2(x[i], z[i])))
+                        << x[i] << " " << z[i];
+                }
+                for (int i = 0; i < 16; ++i) {
                     x[i] = std::floor(lattice(gen));
                     y[i] = std::floor(lattice(gen));
                     z[i] = std::floor(lattice(gen));
                 }
-                hash(x, y, z, out);
-                for (int i = 0; i < 8; ++i)
-                    ASSERT_TRUE(sameBits(out[i], GourdletRenderer::hash3({x[i], y[i], z[i]})));
+                build.hash(x, y, z, out);
+                build.hash16(x, y, z, out16);
+                for (int i = 0; i < 16; ++i) {
+                    const float h = GourdletRenderer::hash3({x[i], y[i], z[i]});
+                    if (i < 8) {
+                        ASSERT_TRUE(sameBits(out[i], h));
+                    }
+                    ASSERT_TRUE(sameBits(out16[i], h));
+                }
             }
         }
     }

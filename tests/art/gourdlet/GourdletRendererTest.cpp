@@ -282,3 +282,21 @@ TEST(GourdletShading, ToneCurveAndNoise)
         ASSERT_EQ(GourdletTrace::vnoise({x, x * 0.5f, 1 - x}, memo), v);
     }
 }
+
+TEST(GourdletShading, NoiseLanesGiveTheScalarNoise)
+{
+    // Each lane wanders at its own pace, so some lanes stay in their cell while others leave it.
+    GourdletTrace::NoiseLanes memo;
+    float x[16], y[16], z[16], out[16];
+    for (int step = 0; step < 400; ++step) {
+        for (int i = 0; i < 16; ++i) {
+            const float t = float(step) * 0.02f * float(i + 1);
+            x[i] = t - 3.0f;
+            y[i] = -0.7f * t + float(i);
+            z[i] = i % 3 == 0 ? 0.3f : 0.5f * t;
+        }
+        GourdletTrace::vnoise16(x, y, z, memo, out);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(out[i], GourdletRenderer::vnoise({x[i], y[i], z[i]})) << step << " " << i;
+    }
+}

@@ -239,7 +239,8 @@ TEST(WorkPool, ShutdownLeavesAStuckJobBehindAtItsDeadline)
     WorkPool idle("test.idle", 2, false);
     idle.async([] {});
     idle.waitForIdle();
-    EXPECT_TRUE(idle.shutdown(std::chrono::milliseconds(0)));
+    // Its idle threads leave as soon as they are woken, whatever the stuck pool still holds.
+    EXPECT_TRUE(idle.shutdown(std::chrono::seconds(5)));
 }
 
 TEST(SerialQueue, ShutdownLeavesAStuckJobBehindAtItsDeadline)

@@ -3,6 +3,7 @@
 // Gourdlet after a new seed (one ray march), the bulb after a new finish, the handle after a
 // new shape. And the CPU cost of a one-second Glow drag with a preview per step (60 steps).
 // Medians of 5 repetitions.
+#include "support/ProcessCpu.h"
 #include "ui/LampPreviews.h"
 #include "ui/PreviewModel.h"
 
@@ -13,17 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 namespace {
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return 1e3 * double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           1e-3 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
 
 void waitSettled(const PreviewModel& model)
 {

@@ -6,14 +6,13 @@
 #include "art/gourdlet/GourdletRenderer.h"
 #include "art/gourdlet/GourdletSprites.h"
 #include "art/gourdlet/GourdletTrace.h"
+#include "support/ProcessCpu.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -23,20 +22,11 @@ const GourdletModel& defaultModel()
     return model;
 }
 
-// CPU seconds used by every thread of the process so far.
-double processCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void BM_DefaultFrame(benchmark::State& state)
 {
     const CarveMask mask(defaultModel().face);
     GourdletTrace::Counters counters;
-    const double cpuBefore = processCpu();
+    const double cpuBefore = processCpuMs() / 1000;
     for (auto _ : state) {
         counters = {};
         GourdletTrace::RenderOptions options;
@@ -46,7 +36,8 @@ void BM_DefaultFrame(benchmark::State& state)
                                                           GlowTheme::candle, std::nullopt, options);
         benchmark::DoNotOptimize(frame.lit.constBits());
     }
-    state.counters["cpu_s/frame"] = (processCpu() - cpuBefore) / double(state.iterations());
+    state.counters["cpu_s/frame"] =
+        (processCpuMs() / 1000 - cpuBefore) / double(state.iterations());
     state.counters["rays"] = double(counters.rays);
     state.counters["steps/ray"] = double(counters.steps) / double(counters.rays);
     state.counters["evals/ray"] = double(counters.evaluations) / double(counters.rays);
@@ -134,9 +125,9 @@ void BM_FrameSetCold(benchmark::State& state)
         clearCache();
         state.ResumeTiming();
         double total = 0;
-        const double cpuBefore = processCpu();
+        const double cpuBefore = processCpuMs() / 1000;
         centre = runSet(total);
-        cpu += processCpu() - cpuBefore;
+        cpu += processCpuMs() / 1000 - cpuBefore;
         state.SetIterationTime(total);
     }
     state.counters["centre_s"] = centre;

@@ -3,22 +3,11 @@
 // size 120, with canopy; most of it is the renderer's one frame).
 // Medians of 5 repetitions.
 #include "art/previews/Previews.h"
+#include "support/ProcessCpu.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 namespace {
-
-// CPU milliseconds used by every thread of the process so far: the work itself, whatever
-// the machine's load does to the wall time of the parallel rows.
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return 1e3 * double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           1e-3 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
 
 void BM_BulbPreview(benchmark::State& state)
 {

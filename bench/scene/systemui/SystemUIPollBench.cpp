@@ -95,16 +95,9 @@ int main(int argc, char** argv)
         add(spec);
     }
     for (int i = 0; i < 4; ++i) {
-        XcbWindowSpec spec;
-        spec.x = 200 + 250 * i;
-        spec.y = 24;
-        spec.width = 220;
-        spec.height = 300;
-        spec.overrideRedirect = true;
-        spec.type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+        XcbWindowSpec spec =
+            XcbWindowSpec::popupMenu(200 + 250 * i, 24, 220, 300, "sleep", "Sleep");
         spec.pid = unsigned(owner.processId());
-        spec.instanceName = "sleep";
-        spec.className = "Sleep";
         add(spec);
     }
     for (int i = 0; i < 2; ++i) {

@@ -51,16 +51,8 @@ bool StandInTrayHost::openMenu(XcbTestConnection& x, int left, int top, int widt
         return false;
     labels.clear();
     readItem(layout.arguments().at(1).value<QDBusArgument>());
-    XcbWindowSpec spec;
-    spec.x = left;
-    spec.y = top;
-    spec.width = width;
-    spec.height = height;
-    spec.overrideRedirect = true;
-    spec.type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
-    spec.instanceName = "wrapper-2.0";
-    spec.className = "Wrapper-2.0";
-    window = std::make_unique<XcbTestWindow>(x, spec);
+    window = std::make_unique<XcbTestWindow>(
+        x, XcbWindowSpec::popupMenu(left, top, width, height, "wrapper-2.0", "Wrapper-2.0"));
     window->map();
     return true;
 }

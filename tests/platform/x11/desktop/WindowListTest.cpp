@@ -63,16 +63,8 @@ TEST(WindowList, DescribesOverrideRedirectAndManagedWindowsButNotFrames)
 {
     XcbTestConnection x;
     ASSERT_TRUE(x.ok());
-    XcbWindowSpec menuSpec;
-    menuSpec.x = 300;
-    menuSpec.y = 200;
-    menuSpec.width = 150;
-    menuSpec.height = 90;
-    menuSpec.overrideRedirect = true;
-    menuSpec.type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    XcbWindowSpec menuSpec = XcbWindowSpec::popupMenu(300, 200, 150, 90, "menu-test", "MenuTest");
     menuSpec.pid = unsigned(getpid());
-    menuSpec.instanceName = "menu-test";
-    menuSpec.className = "MenuTest";
     XcbTestWindow menu(x, menuSpec);
     menu.setOpacity(0.5);
     menu.map();
@@ -194,14 +186,7 @@ TEST(WindowList, AskedAgainItTakesOneRoundTripAndSeesWhatAFreshListSees)
 {
     XcbTestConnection x;
     ASSERT_TRUE(x.ok());
-    XcbWindowSpec popupSpec;
-    popupSpec.x = 120;
-    popupSpec.y = 30;
-    popupSpec.width = 140;
-    popupSpec.height = 80;
-    popupSpec.overrideRedirect = true;
-    popupSpec.type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
-    popupSpec.instanceName = "popup";
+    XcbWindowSpec popupSpec = XcbWindowSpec::popupMenu(120, 30, 140, 80, "popup", "");
     XcbTestWindow popup(x, popupSpec);
     popup.map();
     XcbWindowSpec plainSpec = popupSpec;
@@ -216,8 +201,8 @@ TEST(WindowList, AskedAgainItTakesOneRoundTripAndSeesWhatAFreshListSees)
         return w.type == WindowType::PopupMenu || w.type == WindowType::Tooltip;
     };
     WindowList probe; // once the window manager has framed the plain window
-    ASSERT_TRUE(find(snapshotUntil(probe, [&](const auto& w) { return find(w, plain.id); }),
-                     plain.id));
+    ASSERT_TRUE(
+        find(snapshotUntil(probe, [&](const auto& w) { return find(w, plain.id); }), plain.id));
     WindowList kept;
     kept.snapshot(wanted);
     auto agrees = [&] {

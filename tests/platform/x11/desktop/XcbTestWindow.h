@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 class XcbTestConnection {
@@ -49,10 +50,26 @@ public:
 struct XcbWindowSpec {
     int x = 0, y = 0, width = 100, height = 100;
     bool overrideRedirect = false;
-    const char* type = nullptr; // e.g. "_NET_WM_WINDOW_TYPE_POPUP_MENU"
+    const char* type = nullptr; // e.g. "_NET_WM_WINDOW_TYPE_NORMAL"
     unsigned pid = 0;           // _NET_WM_PID, with WM_CLIENT_MACHINE of this host
     std::string instanceName, className;
     bool inputOnly = false;
+
+    // An override-redirect popup menu, as toolkits open them.
+    static XcbWindowSpec popupMenu(int x, int y, int width, int height, std::string instanceName,
+                                   std::string className)
+    {
+        XcbWindowSpec spec;
+        spec.x = x;
+        spec.y = y;
+        spec.width = width;
+        spec.height = height;
+        spec.overrideRedirect = true;
+        spec.type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+        spec.instanceName = std::move(instanceName);
+        spec.className = std::move(className);
+        return spec;
+    }
 };
 
 class XcbTestWindow {

@@ -36,16 +36,7 @@ protected:
 
     XcbWindowSpec popupAt(int left, int top, int width, int height)
     {
-        XcbWindowSpec spec;
-        spec.x = left;
-        spec.y = top;
-        spec.width = width;
-        spec.height = height;
-        spec.overrideRedirect = true;
-        spec.type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
-        spec.instanceName = "popup";
-        spec.className = "Popup";
-        return spec;
+        return XcbWindowSpec::popupMenu(left, top, width, height, "popup", "Popup");
     }
 
     XcbTestConnection x;

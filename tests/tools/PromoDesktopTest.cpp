@@ -115,7 +115,7 @@ TEST(PromoDesktop, SymbolsStayInTheirBox)
         }
     }
     const QImage none = makeImage(40, 40, scale, [](Canvas& c) {
-        symbol(c, "apple.logo", Vec2(20, 20), 14, SymbolWeight::regular, RGBA::black);
+        symbol(c, "no.such.symbol", Vec2(20, 20), 14, SymbolWeight::regular, RGBA::black);
     });
     EXPECT_EQ(none, makeImage(40, 40, scale, {}));
 }

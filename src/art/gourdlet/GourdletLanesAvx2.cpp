@@ -22,6 +22,12 @@ namespace GourdletAvx2 {
 
 #include "art/gourdlet/GourdletBody.h"
 
+// Each entry point below takes every lane helper it calls inline. A helper left out of line
+// returns its lanes in a 256-bit register, and GCC 12 clears the upper half of that register
+// (vzeroupper) before such a return: half the lanes would come back as zeros wherever the
+// optimiser leaves one out of line, as it does in the sanitizer builds.
+#define LANES_ENTRY [[gnu::flatten]]
+
 namespace {
 
 template <int N>
@@ -41,22 +47,24 @@ void store(const Lanes::FV<N>& v, float* out)
 }
 
 template <int N>
-void body(const ::GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+LANES_ENTRY void body(const ::GourdletModel& m, const float* x, const float* y, const float* z,
+                      float* out)
 {
     const Lanes::FV<N> vx = load<N>(x), vy = load<N>(y), vz = load<N>(z);
     store(GourdletBody::value(m, GourdletBody::parts(m, vx, vy, vz), vy), out);
 }
 
 template <int N>
-void stem(const ::GourdletModel& m, const float* x, const float* y, const float* z, float* out)
+LANES_ENTRY void stem(const ::GourdletModel& m, const float* x, const float* y, const float* z,
+                      float* out)
 {
     store(GourdletBody::stem(m, load<N>(x), load<N>(y), load<N>(z)), out);
 }
 
 } // namespace
 
-void bodyParts16(const ::GourdletModel& m, const float* x, const float* y, const float* z,
-                 ::GourdletModel::BodyParts* parts, float* out)
+LANES_ENTRY void bodyParts16(const ::GourdletModel& m, const float* x, const float* y,
+                             const float* z, ::GourdletModel::BodyParts* parts, float* out)
 {
     const Lanes::F16 vx = load<16>(x), vy = load<16>(y), vz = load<16>(z);
     const ::GourdletModel::Parts<Lanes::F16> p = GourdletBody::parts(m, vx, vy, vz);
@@ -64,22 +72,24 @@ void bodyParts16(const ::GourdletModel& m, const float* x, const float* y, const
 }
 
 template <int N>
-void hash(const float* x, const float* y, const float* z, float* out)
+LANES_ENTRY void hash(const float* x, const float* y, const float* z, float* out)
 {
     store(GourdletBody::hash(load<N>(x), load<N>(y), load<N>(z)), out);
 }
 
-void exp16(const float* x, float* out)
+LANES_ENTRY void exp16(const float* x, float* out)
 {
     store(FloatMath::exp(load<16>(x)), out);
 }
 
-void azimuth16(const float* x, const float* z, float* out)
+LANES_ENTRY void azimuth16(const float* x, const float* z, float* out)
 {
     store(FloatMath::atan2(load<16>(x), load<16>(z)), out);
 }
 
 } // namespace GourdletAvx2
+
+#undef LANES_ENTRY
 
 #pragma GCC pop_options
 

@@ -47,7 +47,7 @@ void runLoop(const std::function<bool()>& stop, int ms)
 
 bool waitUntil(const std::function<bool()>& done, int ms)
 {
-    runLoop(done, ms);
+    runLoop(done, ms * slowBuild);
     return done();
 }
 

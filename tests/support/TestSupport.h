@@ -15,8 +15,16 @@ QString tempDir(const QString& name);
 // run in one process.
 QString testDir(const QString& name);
 
-// Runs the event loop until `done` holds or `ms` milliseconds have passed; whether it held. It
-// ends as soon as `done` holds, so the budget can be generous.
+// How many times longer a budget for work that ends by itself is in this build: the sanitizer
+// builds run several times slower, and a budget only guards against a hang.
+#ifdef GLOWHOOK_SANITIZED
+constexpr int slowBuild = 4;
+#else
+constexpr int slowBuild = 1;
+#endif
+
+// Runs the event loop until `done` holds or `ms` milliseconds (times slowBuild) have passed;
+// whether it held. It ends as soon as `done` holds, so the budget can be generous.
 bool waitUntil(const std::function<bool()>& done, int ms = 15000);
 
 // Runs the event loop for `ms` milliseconds while `holds` stays true; false as soon as it

@@ -1,6 +1,8 @@
 // Running a tool mode as the real executable, and comparing what two runs wrote.
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -36,7 +38,7 @@ inline ToolRun runExecutable(const QStringList& arguments, const QStringList& en
     }
     p.start(GLOWHOOK_EXECUTABLE, arguments);
     ToolRun run;
-    if (!p.waitForFinished(240000)) {
+    if (!p.waitForFinished(240000 * TestSupport::slowBuild)) {
         p.kill();
         p.waitForFinished();
         ADD_FAILURE() << "the tool did not finish: " << arguments.join(' ').toStdString();

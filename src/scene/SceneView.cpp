@@ -1,6 +1,7 @@
 #include "scene/SceneView.h"
 
 #include "platform/x11/OverlayShape.h"
+#include "platform/x11/WindowPixels.h"
 #include "scene/PointerWatch.h"
 #include "scene/Profile.h"
 #include "scene/Surroundings.h"
@@ -78,6 +79,8 @@ void SceneView::startLink()
     lastPainted = QRectF(rect());
     running_.push_back(this);
     PointerWatch::add(this);
+    if (QWindow* w = window()->windowHandle())
+        w->installEventFilter(this);
     inputShaped = OverlayShape::inputShapeAvailable();
     inputRegion.reset();
     shaping = OverlayShape::available() && !OverlayShape::compositorRunning();
@@ -298,9 +301,60 @@ void SceneView::liveRepaint()
     if (!lastLive.isNull())
         dirty = dirty.isNull() ? lastLive : dirty.united(lastLive);
     lastLive = live;
-    if (!dirty.isNull())
-        update(dirty.toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (!dirty.isNull()) {
+        const QRect area = dirty.toAlignedRect().adjusted(-2, -2, 2, 2);
+        if (!putLive(area, now))
+            update(area);
+    }
     updateLiveTimer(now);
+}
+
+WindowPixels* SceneView::livePixels()
+{
+    // Without a compositor the window is shaped to what it shows, on full repaints only.
+    if (shaping || !OverlayShape::available() || mapTo(window(), QPoint(0, 0)) != QPoint(0, 0))
+        return nullptr;
+    const auto id = std::uint32_t(window()->winId());
+    if (!direct || direct->window() != id)
+        direct = std::make_unique<WindowPixels>(id);
+    return direct->ok() ? direct.get() : nullptr;
+}
+
+bool SceneView::putLive(const QRect& area, double now)
+{
+    WindowPixels* out = livePixels();
+    const double ratio = devicePixelRatioF();
+    const int grid = LayerRenderer::partGrid(ratio);
+    if (!out || !grid)
+        return false;
+    const QRect all(0, 0, int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    const QRect pixels = QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                                area.height() * ratio)
+                             .toAlignedRect() &
+                         all;
+    if (pixels.isEmpty())
+        return true;
+    const QPoint origin(pixels.left() / grid * grid, pixels.top() / grid * grid);
+    QImage canvas = out->canvas(QSize(pixels.right() + 1 - origin.x(),
+                                      pixels.bottom() + 1 - origin.y()));
+    if (canvas.isNull())
+        return false;
+    const QRect drawn =
+        LayerRenderer::repaintPart(canvas, origin, ratio, *scene_->root(), now, QRectF(area));
+    out->put(drawn, origin + drawn.topLeft());
+    storeBehind |= area;
+    return true;
+}
+
+bool SceneView::eventFilter(QObject* watched, QEvent* event)
+{
+    // What the window shows again comes from the backing store: it catches up first.
+    if (event->type() == QEvent::Expose && watched == window()->windowHandle() &&
+        !storeBehind.isNull()) {
+        update(storeBehind);
+        storeBehind = QRect();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SceneView::updateShape(double now)
@@ -342,6 +396,8 @@ void SceneView::updateInputRegion()
 
 void SceneView::paintEvent(QPaintEvent* event)
 {
+    if (storeBehind.isValid() && event->rect().contains(storeBehind))
+        storeBehind = QRect();
     QPainter p(this);
     // On X11 the backing store of a window with an alpha channel clears what is repainted
     // before each paint: no need to clear it again.

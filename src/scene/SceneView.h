@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+class WindowPixels;
+
 class SceneView : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +67,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Frame statistics while profiling.
@@ -83,6 +86,8 @@ private:
     void redraw(double now);
     void updateLiveTimer(double now);
     void liveRepaint();
+    bool putLive(const QRect& area, double now);
+    WindowPixels* livePixels();
     void updateShape(double now);
     void updateInputRegion();
     int fullInterval() const;
@@ -105,6 +110,10 @@ private:
 
     QRectF lastPainted;
     QRectF lastLive;
+    // Flicker frames go straight to the window, past the toolkit's backing store, which then
+    // lags behind there until it repaints it.
+    std::unique_ptr<WindowPixels> direct;
+    QRect storeBehind;
     double lastFullRedraw = -1e9;
     // The window's input region, once set.
     bool inputShaped = false;

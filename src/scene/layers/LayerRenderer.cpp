@@ -266,6 +266,30 @@ void repaint(QPainter& painter, Layer& root, double now, const QRectF& area, boo
     painter.restore();
 }
 
+int partGrid(double ratio)
+{
+    for (int n = 1; n <= 16; ++n) {
+        // The shift by n pixels must be exact in both directions.
+        const double points = std::round(n / ratio);
+        if (points >= 1 && points * ratio == n && n / ratio == points)
+            return n;
+    }
+    return 0;
+}
+
+QRect repaintPart(QImage& image, QPoint origin, double ratio, Layer& root, double now,
+                  const QRectF& area)
+{
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    // The painter's pixels are the window's, moved by whole points: every drawing lands on the
+    // same pixels as in the window, only shifted.
+    painter.setWorldTransform(QTransform::fromTranslate(-origin.x() / ratio, -origin.y() / ratio));
+    const QRect pixels = painter.deviceTransform().mapRect(area).toRect() & image.rect();
+    repaint(painter, root, now, area);
+    return pixels;
+}
+
 QImage snapshot(Layer& root, const QSizeF& size, double scale, double now)
 {
     const int w = std::max(1, int(std::ceil(size.width() * scale - 1e-9)));

@@ -323,10 +323,9 @@ WindowPixels* SceneView::livePixels()
 bool SceneView::putLive(const QRect& area, double now)
 {
     WindowPixels* out = livePixels();
-    const double ratio = devicePixelRatioF();
-    const int grid = LayerRenderer::partGrid(ratio);
-    if (!out || !grid)
+    if (!out)
         return false;
+    const double ratio = devicePixelRatioF();
     const QRect all(0, 0, int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     const QRect pixels = QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
                                 area.height() * ratio)
@@ -334,14 +333,19 @@ bool SceneView::putLive(const QRect& area, double now)
                          all;
     if (pixels.isEmpty())
         return true;
-    const QPoint origin(pixels.left() / grid * grid, pixels.top() / grid * grid);
-    QImage canvas = out->canvas(QSize(pixels.right() + 1 - origin.x(),
-                                      pixels.bottom() + 1 - origin.y()));
+    // The canvas starts at the window's first pixel: the drawing sees the window's own
+    // transform, so its pixels, and the pictures the layers keep of themselves, are the
+    // backing store's.
+    QImage canvas = out->canvas(QSize(pixels.right() + 1, pixels.bottom() + 1));
     if (canvas.isNull())
         return false;
-    const QRect drawn =
-        LayerRenderer::repaintPart(canvas, origin, ratio, *scene_->root(), now, QRectF(area));
-    out->put(drawn, origin + drawn.topLeft());
+    canvas.setDevicePixelRatio(ratio);
+    QRect drawn;
+    {
+        QPainter p(&canvas);
+        drawn = LayerRenderer::repaint(p, *scene_->root(), now, QRectF(area));
+    }
+    out->put(drawn, drawn.topLeft());
     storeBehind |= area;
     return true;
 }

@@ -245,7 +245,7 @@ void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
     draw(painter, root, now, clip, nullptr);
 }
 
-void repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bool alreadyClear)
+QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bool alreadyClear)
 {
     painter.save();
     const QTransform base = painter.worldTransform();
@@ -264,29 +264,6 @@ void repaint(QPainter& painter, Layer& root, double now, const QRectF& area, boo
     QRegion fresh(pixels);
     draw(painter, root, now, area, &fresh);
     painter.restore();
-}
-
-int partGrid(double ratio)
-{
-    for (int n = 1; n <= 16; ++n) {
-        // The shift by n pixels must be exact in both directions.
-        const double points = std::round(n / ratio);
-        if (points >= 1 && points * ratio == n && n / ratio == points)
-            return n;
-    }
-    return 0;
-}
-
-QRect repaintPart(QImage& image, QPoint origin, double ratio, Layer& root, double now,
-                  const QRectF& area)
-{
-    image.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    // The painter's pixels are the window's, moved by whole points: every drawing lands on the
-    // same pixels as in the window, only shifted.
-    painter.setWorldTransform(QTransform::fromTranslate(-origin.x() / ratio, -origin.y() / ratio));
-    const QRect pixels = painter.deviceTransform().mapRect(area).toRect() & image.rect();
-    repaint(painter, root, now, area);
     return pixels;
 }
 

@@ -21,20 +21,9 @@ void render(QPainter& painter, Layer& root, double now, const QRectF& clip = QRe
 // Clears `area` (a null rectangle: the whole device) to transparency and draws the tree there,
 // as a window repaints what changed. A caller whose device already cleared the area (a
 // translucent window's backing store does before each paint) says so and saves the clearing.
-void repaint(QPainter& painter, Layer& root, double now, const QRectF& area = QRectF(),
+// Returns the device pixels repainted; the rest of the device is left as it was.
+QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area = QRectF(),
              bool alreadyClear = false);
-
-// A part of a window's pixels drawn on its own, into an image that holds them from `origin`
-// (window pixels) on, is pixel for pixel what a repaint of the whole window draws there when
-// `origin` lies on this grid: the least count of pixels at `ratio` that is a whole number of
-// points. 0 when no small count is.
-int partGrid(double ratio);
-
-// Repaints `area` (points) of a window at `ratio` into `image` (its pixel ratio is set to
-// `ratio`), whose pixel (0, 0) is the window's pixel `origin`, on the partGrid; returns the
-// pixels of the image repainted. The rest of the image is left as it was.
-QRect repaintPart(QImage& image, QPoint origin, double ratio, Layer& root, double now,
-                  const QRectF& area);
 
 // A transparent premultiplied image of size x scale pixels (rounded up) with the tree drawn at
 // that pixel scale.

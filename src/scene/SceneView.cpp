@@ -23,6 +23,7 @@
 #include <limits>
 
 long SceneView::ticks = 0;
+long SceneView::framesPut = 0;
 std::vector<SceneView*> SceneView::running_;
 
 SceneView::SceneView(std::shared_ptr<OverlayScene> scene, QWidget* parent)
@@ -333,10 +334,9 @@ bool SceneView::putLive(const QRect& area, double now)
                          all;
     if (pixels.isEmpty())
         return true;
-    // The canvas starts at the window's first pixel: the drawing sees the window's own
-    // transform, so its pixels, and the pictures the layers keep of themselves, are the
-    // backing store's.
-    QImage canvas = out->canvas(QSize(pixels.right() + 1, pixels.bottom() + 1));
+    // The canvas is the window's size: the drawing sees the window's own transform, so its
+    // pixels, and the pictures the layers keep of themselves, are the backing store's.
+    QImage& canvas = out->canvas(all.size());
     if (canvas.isNull())
         return false;
     canvas.setDevicePixelRatio(ratio);
@@ -346,6 +346,7 @@ bool SceneView::putLive(const QRect& area, double now)
         drawn = LayerRenderer::repaint(p, *scene_->root(), now, QRectF(area));
     }
     out->put(drawn, drawn.topLeft());
+    ++framesPut;
     storeBehind |= area;
     return true;
 }

@@ -55,6 +55,8 @@ public:
 
     // Frames stepped by all views.
     static long ticks;
+    // Flicker frames all views sent straight to their windows.
+    static long framesPut;
     // The idle frame rate, frames per second.
     static constexpr double idleRate = 10;
     // The views whose frame loop exists, for the pointer watcher.

@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 struct WindowPixels::State {
@@ -19,6 +20,8 @@ struct WindowPixels::State {
     std::size_t bytes = 0;
     xcb_shm_seg_t seg = 0;
     QSize size;
+    // The canvas over the segment, kept while its size is: its painting engine is kept with it.
+    QImage canvas;
     // A put the server may still be reading from the segment.
     bool pending = false;
 
@@ -51,6 +54,7 @@ struct WindowPixels::State {
         }
         memory = nullptr;
         bytes = 0;
+        canvas = QImage();
     }
 
     bool reserve(std::size_t wanted)
@@ -124,17 +128,20 @@ bool WindowPixels::ok() const
     return d->usable && !d->x.broken();
 }
 
-QImage WindowPixels::canvas(QSize size)
+QImage& WindowPixels::canvas(QSize size)
 {
-    if (!ok() || size.isEmpty())
-        return {};
-    d->waitForPut();
-    const std::size_t stride = std::size_t(size.width()) * 4;
-    if (!d->usable || !d->reserve(stride * std::size_t(size.height())))
-        return {};
+    const std::size_t stride = std::size_t(std::max(size.width(), 0)) * 4;
+    if (ok() && !size.isEmpty())
+        d->waitForPut();
+    if (!ok() || size.isEmpty() || !d->reserve(stride * std::size_t(size.height()))) {
+        d->canvas = QImage();
+        return d->canvas;
+    }
+    if (d->canvas.size() != size || d->canvas.constBits() != d->memory)
+        d->canvas = QImage(static_cast<uchar*>(d->memory), size.width(), size.height(),
+                           qsizetype(stride), QImage::Format_ARGB32_Premultiplied);
     d->size = size;
-    return QImage(static_cast<uchar*>(d->memory), size.width(), size.height(), qsizetype(stride),
-                  QImage::Format_ARGB32_Premultiplied);
+    return d->canvas;
 }
 
 void WindowPixels::put(const QRect& part, QPoint at)

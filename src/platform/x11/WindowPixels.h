@@ -26,8 +26,9 @@ public:
 
     // An image of `size` pixels, in the shared memory, to draw the next frame into; its content
     // is undefined. Null when the memory cannot be had. It stays valid until put() or the next
-    // call.
-    QImage canvas(QSize size);
+    // call; asked for at one size again and again it is the same image. Draw on it in place: a
+    // copy that is drawn on leaves the shared memory for memory of its own.
+    QImage& canvas(QSize size);
     // Shows the canvas's `part` (canvas pixels) at `at` (window pixels).
     void put(const QRect& part, QPoint at);
 

@@ -72,7 +72,7 @@ TEST(WindowPixels, PutsTheCanvasPartAskedForAndNothingElse)
     ASSERT_TRUE(pixels.ok());
     for (int frame = 0; frame < 3; ++frame) {
         // A canvas larger than the part, its rows and columns all different, translucent.
-        QImage canvas = pixels.canvas(QSize(60 + frame, 40));
+        QImage& canvas = pixels.canvas(QSize(60 + frame, 40));
         ASSERT_FALSE(canvas.isNull());
         for (int y = 0; y < canvas.height(); ++y)
             for (int x0 = 0; x0 < canvas.width(); ++x0)
@@ -115,7 +115,7 @@ TEST(WindowPixels, WindowsOfAnotherDepthOrGoneTakeNoFrames)
     ASSERT_TRUE(pixels.ok());
     window.destroy();
     for (int i = 0; i < 3; ++i) {
-        QImage canvas = pixels.canvas(QSize(20, 20));
+        QImage& canvas = pixels.canvas(QSize(20, 20));
         ASSERT_FALSE(canvas.isNull());
         canvas.fill(Qt::red);
         pixels.put(canvas.rect(), QPoint(0, 0));

@@ -326,14 +326,10 @@ bool SceneView::putLive(const QRect& area, double now)
     WindowPixels* out = livePixels();
     if (!out)
         return false;
+    if (!area.intersects(rect()))
+        return true;
     const double ratio = devicePixelRatioF();
     const QRect all(0, 0, int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    const QRect pixels = QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
-                                area.height() * ratio)
-                             .toAlignedRect() &
-                         all;
-    if (pixels.isEmpty())
-        return true;
     // The canvas is the window's size: the drawing sees the window's own transform, so its
     // pixels, and the pictures the layers keep of themselves, are the backing store's.
     QImage& canvas = out->canvas(all.size());

@@ -22,8 +22,9 @@ struct WindowPixels::State {
     QSize size;
     // The canvas over the segment, kept while its size is: its painting engine is kept with it.
     QImage canvas;
-    // A put the server may still be reading from the segment.
+    // A put the server may still be reading from the segment, and its request.
     bool pending = false;
+    unsigned int putSequence = 0;
 
     void waitForPut()
     {
@@ -37,9 +38,19 @@ struct WindowPixels::State {
                 usable = false;
                 break;
             }
-            if ((e->response_type & 0x7f) == completion)
-                pending = false;
-            // Anything else is an error of a put whose window went away: nothing to do.
+            if ((e->response_type & 0x7f) == completion) {
+                // Only the last put's completion frees the segment.
+                if (e->sequence == std::uint16_t(putSequence))
+                    pending = false;
+            } else if (e->response_type == 0) {
+                // The window went away: the put that failed sends no completion, and none after
+                // it would succeed.
+                const auto* error = reinterpret_cast<xcb_generic_error_t*>(e);
+                if (error->full_sequence == putSequence) {
+                    pending = false;
+                    usable = false;
+                }
+            }
             std::free(e);
         }
     }
@@ -150,12 +161,13 @@ void WindowPixels::put(const QRect& part, QPoint at)
     if (!ok() || !d->memory || shown.isEmpty())
         return;
     xcb_connection_t* c = d->x.get();
-    xcb_shm_put_image(c, window_, d->gc, std::uint16_t(d->size.width()),
+    d->putSequence = xcb_shm_put_image(c, window_, d->gc, std::uint16_t(d->size.width()),
                       std::uint16_t(d->size.height()), std::uint16_t(shown.x()),
                       std::uint16_t(shown.y()), std::uint16_t(shown.width()),
                       std::uint16_t(shown.height()), std::int16_t(at.x() + shown.x() - part.x()),
                       std::int16_t(at.y() + shown.y() - part.y()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                      1, d->seg, 0);
+                      1, d->seg, 0)
+                         .sequence;
     d->pending = true;
     xcb_flush(c);
 }

@@ -107,18 +107,20 @@ TEST(WindowPixels, WindowsOfAnotherDepthOrGoneTakeNoFrames)
     x.sync();
     EXPECT_FALSE(WindowPixels(opaque->id).ok()) << "a 24-bit window";
 
-    // A window that goes away while frames are sent to it: the errors are taken in stride.
+    // A window that goes away while frames are sent to it: the frame after the failed put is
+    // not waited for, and none follow.
     Translucent window;
     window.show();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return window.isExposed(); }));
     WindowPixels pixels(uint32_t(window.winId()));
     ASSERT_TRUE(pixels.ok());
-    window.destroy();
-    for (int i = 0; i < 3; ++i) {
-        QImage& canvas = pixels.canvas(QSize(20, 20));
-        ASSERT_FALSE(canvas.isNull());
-        canvas.fill(Qt::red);
-        pixels.put(canvas.rect(), QPoint(0, 0));
-    }
-    EXPECT_TRUE(pixels.ok());
+    QImage& first = pixels.canvas(QSize(20, 20));
+    ASSERT_FALSE(first.isNull());
+    first.fill(Qt::red);
+    pixels.put(first.rect(), QPoint(0, 0));
+    xcb_destroy_window(x.c, uint32_t(window.winId()));
+    x.sync();
+    pixels.put(first.rect(), QPoint(0, 0));
+    EXPECT_TRUE(pixels.canvas(QSize(20, 20)).isNull());
+    EXPECT_FALSE(pixels.ok());
 }

@@ -109,8 +109,8 @@ struct RawWindow {
                               int16_t(frameRect.y()), uint16_t(frameRect.width() * ratio()),
                               uint16_t(frameRect.height() * ratio()), 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
-                              XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL |
-                                  XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP,
+                              XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                                  XCB_CW_COLORMAP,
                               values);
             xcb_map_window(c, window);
         }
@@ -157,6 +157,14 @@ int main(int argc, char** argv)
     RawWindow raw;
     Shm shm;
     QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    // The area sent with PutImage, through the socket.
+    const auto putStep = [&] {
+        fill(image, ++frame);
+        xcb_put_image(raw.c, XCB_IMAGE_FORMAT_Z_PIXMAP, raw.window, raw.gc, uint16_t(image.width()),
+                      uint16_t(image.height()), int16_t(pixels.x()), int16_t(pixels.y()), 0, 32,
+                      uint32_t(image.sizeInBytes()), image.constBits());
+        xcb_flush(raw.c);
+    };
 
     if (mode == QLatin1String("widget") || mode == QLatin1String("put-toolkit")) {
         widget = std::make_unique<Empty>();
@@ -170,14 +178,7 @@ int main(int argc, char** argv)
         } else {
             if (!raw.open(xcb_window_t(widget->winId())))
                 return 1;
-            step = [&] {
-                fill(image, ++frame);
-                xcb_put_image(raw.c, XCB_IMAGE_FORMAT_Z_PIXMAP, raw.window, raw.gc,
-                              uint16_t(image.width()), uint16_t(image.height()),
-                              int16_t(pixels.x()), int16_t(pixels.y()), 0, 32,
-                              uint32_t(image.sizeInBytes()), image.constBits());
-                xcb_flush(raw.c);
-            };
+            step = putStep;
         }
     } else if (mode == QLatin1String("backingstore")) {
         window = std::make_unique<QWindow>();
@@ -208,14 +209,7 @@ int main(int argc, char** argv)
         if (!raw.open(0))
             return 1;
         if (mode == QLatin1String("put")) {
-            step = [&] {
-                fill(image, ++frame);
-                xcb_put_image(raw.c, XCB_IMAGE_FORMAT_Z_PIXMAP, raw.window, raw.gc,
-                              uint16_t(image.width()), uint16_t(image.height()),
-                              int16_t(pixels.x()), int16_t(pixels.y()), 0, 32,
-                              uint32_t(image.sizeInBytes()), image.constBits());
-                xcb_flush(raw.c);
-            };
+            step = putStep;
         } else {
             const size_t bytes = size_t(image.sizeInBytes());
             shm.id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -239,11 +233,10 @@ int main(int argc, char** argv)
                 QImage view(shm.data, pixels.width(), pixels.height(),
                             QImage::Format_ARGB32_Premultiplied);
                 fill(view, ++frame);
-                xcb_shm_put_image(raw.c, raw.window, raw.gc, uint16_t(pixels.width()),
-                                  uint16_t(pixels.height()), 0, 0, uint16_t(pixels.width()),
-                                  uint16_t(pixels.height()), int16_t(pixels.x()),
-                                  int16_t(pixels.y()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 1,
-                                  shm.seg, 0);
+                xcb_shm_put_image(
+                    raw.c, raw.window, raw.gc, uint16_t(pixels.width()), uint16_t(pixels.height()),
+                    0, 0, uint16_t(pixels.width()), uint16_t(pixels.height()), int16_t(pixels.x()),
+                    int16_t(pixels.y()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, shm.seg, 0);
                 shm.pending = true;
                 xcb_flush(raw.c);
             };

@@ -2,10 +2,10 @@
 // precise timer with time steps from the scene's clock, feeds it the scene's pointer, keeps the
 // window's input region on the scene's hit area (or, where the X server cannot shape input,
 // switches the window's click-through by the pointer), and slows to the idle rate or sleeps
-// (with a deadline timer) while the scene is idle. Repaints cover only what changed; layers that change on their own (the
-// flicker, drifting smoke) are repainted at their own low rate without stepping the scene, and
-// those frames go straight to the window through memory shared with the X server where it has
-// some and a compositor blends the window.
+// (with a deadline timer) while the scene is idle. Repaints cover only what changed; layers that
+// change on their own (the flicker, drifting smoke) are repainted at their own low rate without
+// stepping the scene, and those frames go straight to the window through memory shared with the X
+// server where it has some and a compositor blends the window.
 #pragma once
 
 #include "art/Vec2.h"

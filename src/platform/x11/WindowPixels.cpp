@@ -73,8 +73,6 @@ struct WindowPixels::State {
         if (wanted <= bytes)
             return true;
         release();
-        // Some room to grow, so a frame a little larger does not make a new segment.
-        wanted += wanted / 4;
         const int id = shmget(IPC_PRIVATE, wanted, IPC_CREAT | 0600);
         if (id < 0)
             return false;
@@ -162,11 +160,12 @@ void WindowPixels::put(const QRect& part, QPoint at)
         return;
     xcb_connection_t* c = d->x.get();
     d->putSequence = xcb_shm_put_image(c, window_, d->gc, std::uint16_t(d->size.width()),
-                      std::uint16_t(d->size.height()), std::uint16_t(shown.x()),
-                      std::uint16_t(shown.y()), std::uint16_t(shown.width()),
-                      std::uint16_t(shown.height()), std::int16_t(at.x() + shown.x() - part.x()),
-                      std::int16_t(at.y() + shown.y() - part.y()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                      1, d->seg, 0)
+                                       std::uint16_t(d->size.height()), std::uint16_t(shown.x()),
+                                       std::uint16_t(shown.y()), std::uint16_t(shown.width()),
+                                       std::uint16_t(shown.height()),
+                                       std::int16_t(at.x() + shown.x() - part.x()),
+                                       std::int16_t(at.y() + shown.y() - part.y()), 32,
+                                       XCB_IMAGE_FORMAT_Z_PIXMAP, 1, d->seg, 0)
                          .sequence;
     d->pending = true;
     xcb_flush(c);

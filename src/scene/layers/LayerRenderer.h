@@ -23,7 +23,7 @@ void render(QPainter& painter, Layer& root, double now, const QRectF& clip = QRe
 // translucent window's backing store does before each paint) says so and saves the clearing.
 // Returns the device pixels repainted; the rest of the device is left as it was.
 QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area = QRectF(),
-             bool alreadyClear = false);
+              bool alreadyClear = false);
 
 // A transparent premultiplied image of size x scale pixels (rounded up) with the tree drawn at
 // that pixel scale.

@@ -77,16 +77,16 @@ TEST(RepaintDesktop, ALitGourdletsFlickerFramesShowExactlyWhatItDraws)
     look.kind = PendantLook::Kind::gourdlet;
     look.gourdlet = PendantLook::Gourdlet();
     const QRectF frame(DesktopLamp::left, DesktopLamp::top, 420, 400);
-    auto pendant = std::make_shared<Pendant>(DesktopSurroundings::shared(), look, frame.size(),
-                                             210, 12, true, false, false);
+    auto pendant = std::make_shared<Pendant>(DesktopSurroundings::shared(), look, frame.size(), 210,
+                                             12, true, false, false);
     pendant->windowOrigin = Vec2(frame.x(), frame.y());
     pendant->soundOn = false;
     pendant->setAutoHide(false);
     // A steady flame: its animations still run, and every frame is the same picture.
     pendant->setFlicker(0.0);
     OverlayController window(pendant, frame);
-    ASSERT_TRUE(waitUntil([&] { return pendant->spritesReady() && window.view()->isSleeping(); },
-                          60000));
+    ASSERT_TRUE(
+        waitUntil([&] { return pendant->spritesReady() && window.view()->isSleeping(); }, 60000));
     ASSERT_TRUE(window.view()->liveInterval()) << "nothing flickers";
     const long before = SceneView::framesPut;
     runFor(500);
@@ -107,12 +107,14 @@ TEST(RepaintDesktop, FlickerFramesAtOtherPixelRatios)
         env.insert("QT_SCALE_FACTOR", scale);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=RepaintDesktop.ALitGourdletsFlickerFramesShowExactlyWhatItDraws"});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=RepaintDesktop.ALitGourdletsFlickerFramesShowExactlyWhatItDraws"});
         const bool finished = child.waitForFinished(120000);
         const QString output = QString::fromLocal8Bit(child.readAll());
         ASSERT_TRUE(finished) << scale << ": " << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << scale << ": " << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << scale << ": " << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test"))
+            << scale << ": " << output.toStdString();
     }
 }

@@ -19,17 +19,16 @@ namespace {
 // The window's pixels as the server holds them, in QImage's layout.
 QImage serverPixels(XcbTestConnection& x, uint32_t window, const QSize& size)
 {
-    xcb_get_image_reply_t* r = xcb_get_image_reply(
-        x.c,
-        xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(size.width()),
-                      uint16_t(size.height()), ~0u),
-        nullptr);
+    xcb_get_image_reply_t* r =
+        xcb_get_image_reply(x.c,
+                            xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          uint16_t(size.width()), uint16_t(size.height()), ~0u),
+                            nullptr);
     if (!r)
         return {};
-    const QImage image =
-        QImage(xcb_get_image_data(r), size.width(), size.height(), size.width() * 4,
-               QImage::Format_ARGB32_Premultiplied)
-            .copy();
+    const QImage image = QImage(xcb_get_image_data(r), size.width(), size.height(),
+                                size.width() * 4, QImage::Format_ARGB32_Premultiplied)
+                             .copy();
     std::free(r);
     return image;
 }

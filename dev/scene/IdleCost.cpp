@@ -38,6 +38,7 @@ struct Usage {
     long involuntary = 0;
     long ticks = 0;
     long events = 0;
+    long put = 0;
 };
 
 // Voluntary context switches and CPU nanoseconds of each thread, by thread name.
@@ -79,6 +80,7 @@ Usage usage()
     u.involuntary = r.ru_nivcsw;
     u.ticks = SceneView::ticks;
     u.events = PointerWatch::events();
+    u.put = SceneView::framesPut;
     return u;
 }
 
@@ -174,11 +176,11 @@ int main(int argc, char** argv)
     const double cpu = (b.cpu - a.cpu) / seconds * 100;
     std::printf("idle-cost %s over %d s: CPU %.4f%% of one core, %.2f voluntary + %.2f "
                 "involuntary context switches/s (wake-ups), %.2f frames/s, %.2f pointer "
-                "events/s, pointer watcher mode %d\n",
+                "events/s, pointer watcher mode %d, %.2f frames/s put straight\n",
                 qPrintable(phase), seconds, cpu, double(b.voluntary - a.voluntary) / seconds,
                 double(b.involuntary - a.involuntary) / seconds,
                 double(b.ticks - a.ticks) / seconds, double(b.events - a.events) / seconds,
-                int(PointerWatch::mode()));
+                int(PointerWatch::mode()), double(b.put - a.put) / seconds);
     for (const auto& [name, use] : perThreadAfter) {
         const auto before = perThreadBefore.find(name);
         const ThreadUse was = before == perThreadBefore.end() ? ThreadUse() : before->second;

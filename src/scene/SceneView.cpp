@@ -1,6 +1,7 @@
 #include "scene/SceneView.h"
 
 #include "platform/x11/OverlayShape.h"
+#include "platform/x11/WindowPixels.h"
 #include "scene/PointerWatch.h"
 #include "scene/Profile.h"
 #include "scene/Surroundings.h"
@@ -22,6 +23,7 @@
 #include <limits>
 
 long SceneView::ticks = 0;
+long SceneView::framesPut = 0;
 std::vector<SceneView*> SceneView::running_;
 
 SceneView::SceneView(std::shared_ptr<OverlayScene> scene, QWidget* parent)
@@ -78,6 +80,8 @@ void SceneView::startLink()
     lastPainted = QRectF(rect());
     running_.push_back(this);
     PointerWatch::add(this);
+    if (QWindow* w = window()->windowHandle())
+        w->installEventFilter(this);
     inputShaped = OverlayShape::inputShapeAvailable();
     inputRegion.reset();
     shaping = OverlayShape::available() && !OverlayShape::compositorRunning();
@@ -298,9 +302,60 @@ void SceneView::liveRepaint()
     if (!lastLive.isNull())
         dirty = dirty.isNull() ? lastLive : dirty.united(lastLive);
     lastLive = live;
-    if (!dirty.isNull())
-        update(dirty.toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (!dirty.isNull()) {
+        const QRect area = dirty.toAlignedRect().adjusted(-2, -2, 2, 2);
+        if (!putLive(area, now))
+            update(area);
+    }
     updateLiveTimer(now);
+}
+
+WindowPixels* SceneView::livePixels()
+{
+    // Without a compositor the window is shaped to what it shows, on full repaints only.
+    if (shaping || !OverlayShape::available() || mapTo(window(), QPoint(0, 0)) != QPoint(0, 0))
+        return nullptr;
+    const auto id = std::uint32_t(window()->winId());
+    if (!direct || direct->window() != id)
+        direct = std::make_unique<WindowPixels>(id);
+    return direct->ok() ? direct.get() : nullptr;
+}
+
+bool SceneView::putLive(const QRect& area, double now)
+{
+    WindowPixels* out = livePixels();
+    if (!out)
+        return false;
+    if (!area.intersects(rect()))
+        return true;
+    const double ratio = devicePixelRatioF();
+    const QRect all(0, 0, int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    // The canvas is the window's size: the drawing sees the window's own transform, so its
+    // pixels, and the pictures the layers keep of themselves, are the backing store's.
+    QImage& canvas = out->canvas(all.size());
+    if (canvas.isNull())
+        return false;
+    canvas.setDevicePixelRatio(ratio);
+    QRect drawn;
+    {
+        QPainter p(&canvas);
+        drawn = LayerRenderer::repaint(p, *scene_->root(), now, QRectF(area));
+    }
+    out->put(drawn, drawn.topLeft());
+    ++framesPut;
+    storeBehind |= area;
+    return true;
+}
+
+bool SceneView::eventFilter(QObject* watched, QEvent* event)
+{
+    // What the window shows again comes from the backing store: it catches up first.
+    if (event->type() == QEvent::Expose && watched == window()->windowHandle() &&
+        !storeBehind.isNull()) {
+        update(storeBehind);
+        storeBehind = QRect();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SceneView::updateShape(double now)
@@ -342,6 +397,8 @@ void SceneView::updateInputRegion()
 
 void SceneView::paintEvent(QPaintEvent* event)
 {
+    if (storeBehind.isValid() && event->rect().contains(storeBehind))
+        storeBehind = QRect();
     QPainter p(this);
     // On X11 the backing store of a window with an alpha channel clears what is repainted
     // before each paint: no need to clear it again.

@@ -2,8 +2,10 @@
 // precise timer with time steps from the scene's clock, feeds it the scene's pointer, keeps the
 // window's input region on the scene's hit area (or, where the X server cannot shape input,
 // switches the window's click-through by the pointer), and slows to the idle rate or sleeps
-// (with a deadline timer) while the scene is idle. Repaints cover only what changed; layers that change on their own (the
-// flicker, drifting smoke) are repainted at their own low rate without stepping the scene.
+// (with a deadline timer) while the scene is idle. Repaints cover only what changed; layers that
+// change on their own (the flicker, drifting smoke) are repainted at their own low rate without
+// stepping the scene, and those frames go straight to the window through memory shared with the X
+// server where it has some and a compositor blends the window.
 #pragma once
 
 #include "art/Vec2.h"
@@ -17,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class WindowPixels;
 
 class SceneView : public QWidget {
     Q_OBJECT
@@ -53,6 +57,8 @@ public:
 
     // Frames stepped by all views.
     static long ticks;
+    // Flicker frames all views sent straight to their windows.
+    static long framesPut;
     // The idle frame rate, frames per second.
     static constexpr double idleRate = 10;
     // The views whose frame loop exists, for the pointer watcher.
@@ -65,6 +71,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Frame statistics while profiling.
@@ -83,6 +90,8 @@ private:
     void redraw(double now);
     void updateLiveTimer(double now);
     void liveRepaint();
+    bool putLive(const QRect& area, double now);
+    WindowPixels* livePixels();
     void updateShape(double now);
     void updateInputRegion();
     int fullInterval() const;
@@ -105,6 +114,10 @@ private:
 
     QRectF lastPainted;
     QRectF lastLive;
+    // Flicker frames go straight to the window, past the toolkit's backing store, which then
+    // lags behind there until it repaints it.
+    std::unique_ptr<WindowPixels> direct;
+    QRect storeBehind;
     double lastFullRedraw = -1e9;
     // The window's input region, once set.
     bool inputShaped = false;

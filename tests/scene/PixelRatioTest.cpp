@@ -1,8 +1,8 @@
 // Lamps drawn on screens of any pixel ratio: each kind, swinging and at rest, drawn by a full
 // repaint, by a repaint of only its flickering layers and as a snapshot at ratios 1.25 to 3
 // looks as it does at ratio 1, with images at the pixel scale the screen gives.
-#include "dispatch/WorkPool.h"
 #include "art/gourdlet/GourdletSprites.h"
+#include "dispatch/WorkPool.h"
 #include "scene/OfflineSurroundings.h"
 #include "scene/Pendant.h"
 #include "scene/layers/LayerRenderer.h"
@@ -284,6 +284,25 @@ TEST_P(PixelRatios, EveryDrawingPathLooksAsAtRatioOne)
                 QImage whole = device(ratio);
                 repaint(whole, lamp.root(), later);
                 EXPECT_LE(largestDifference(flickered, whole), 1) << "flicker repaint";
+
+                // Drawn on a canvas of its own, as a flicker frame is sent to the window: the
+                // canvas reaches only as far as the area, and what it held before is not shown.
+                const QRect reach = QRectF(live.x() * ratio, live.y() * ratio, live.width() * ratio,
+                                           live.height() * ratio)
+                                        .toAlignedRect() &
+                                    full.rect();
+                QImage canvas(reach.right() + 1, reach.bottom() + 1,
+                              QImage::Format_ARGB32_Premultiplied);
+                canvas.fill(QColor(200, 0, 0, 200));
+                canvas.setDevicePixelRatio(ratio);
+                QRect drawn;
+                {
+                    QPainter painter(&canvas);
+                    drawn = LayerRenderer::repaint(painter, lamp.root(), later, live);
+                }
+                ASSERT_FALSE(drawn.isEmpty());
+                const QImage sent = canvas.copy(drawn), shown = flickered.copy(drawn);
+                EXPECT_EQ(largestDifference(sent, shown), 0) << "flicker frame on its own";
                 lamp.p->setFlicker(0.0);
             }
         }

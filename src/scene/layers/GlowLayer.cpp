@@ -2,6 +2,7 @@
 
 #include "scene/layers/DevicePixels.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -153,24 +154,43 @@ void GlowLayer::drawContents(QPainter& painter, double /*now*/)
             out[i] = level(gain * alphas.back() + 0.5);
     }
 
-    // Rows are made in two strips, the one going down from the centre and the one going up,
-    // each put on the device when full: small enough to stay in the cache until then.
-    const int width = area.width();
-    const int stripRows = std::clamp(65536 / width, 16, 256);
-    for (QImage* strip : {&below, &above})
-        if (strip->width() < width || strip->height() < stripRows)
-            *strip = QImage(width, stripRows, QImage::Format_ARGB32_Premultiplied);
     painter.save();
     DevicePixels::use(painter);
     painter.setOpacity(1);
+    // Replacing the pixels of a plain image inside one clipping rectangle, the rows go
+    // straight to it: the copy the painter would make of them, without the strips.
+    QImage* straight = nullptr;
+    if (mode == QPainter::CompositionMode_Source && painter.device() &&
+        painter.device()->devType() == QInternal::Image &&
+        painter.deviceTransform().type() == QTransform::TxNone &&
+        painter.paintEngine()->systemClip().isEmpty()) {
+        auto* image = static_cast<QImage*>(painter.device());
+        const QRegion clip = painter.hasClipping() ? painter.clipRegion() : QRegion(image->rect());
+        if (image->format() == QImage::Format_ARGB32_Premultiplied && clip.rectCount() == 1) {
+            area &= clip.boundingRect() & image->rect();
+            straight = image;
+        }
+    }
+    if (area.isEmpty()) {
+        painter.restore();
+        return;
+    }
+    // Otherwise rows are made in two strips, the one going down from the centre and the one
+    // going up, each put on the device when full: small enough to stay in the cache until then.
+    const int width = area.width();
+    const int stripRows = std::clamp(65536 / width, 16, 256);
+    if (!straight)
+        for (QImage* strip : {&below, &above})
+            if (strip->width() < width || strip->height() < stripRows)
+                *strip = QImage(width, stripRows, QImage::Format_ARGB32_Premultiplied);
     int belowTop = 0, belowRows = 0, aboveBottom = 0, aboveRows = 0;
     auto putBelow = [&] {
-        if (belowRows)
+        if (belowRows && !straight)
             painter.drawImage(QPoint(area.left(), belowTop), below, QRect(0, 0, width, belowRows));
         belowRows = 0;
     };
     auto putAbove = [&] {
-        if (aboveRows)
+        if (aboveRows && !straight)
             painter.drawImage(QPoint(area.left(), aboveBottom - aboveRows + 1), above,
                               QRect(0, stripRows - aboveRows, width, aboveRows));
         aboveRows = 0;
@@ -214,6 +234,18 @@ void GlowLayer::drawContents(QPainter& painter, double /*now*/)
             std::fill(middle - reached, middle - n, 0u);
         }
         reached = n;
+        if (straight) {
+            // The pixels the painter draws on: scanLine() could detach them from it.
+            const auto to = [&](int y) {
+                return reinterpret_cast<QRgb*>(const_cast<uchar*>(straight->constScanLine(y))) +
+                       area.left();
+            };
+            if (downIn)
+                std::memcpy(to(down), row.data() + from, bytes);
+            if (upIn)
+                std::memcpy(to(up), row.data() + from, bytes);
+            continue;
+        }
         if (downIn) {
             if (!belowRows)
                 belowTop = down;

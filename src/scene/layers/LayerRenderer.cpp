@@ -245,7 +245,7 @@ void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
     draw(painter, root, now, clip, nullptr);
 }
 
-void repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bool alreadyClear)
+QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bool alreadyClear)
 {
     painter.save();
     const QTransform base = painter.worldTransform();
@@ -264,6 +264,7 @@ void repaint(QPainter& painter, Layer& root, double now, const QRectF& area, boo
     QRegion fresh(pixels);
     draw(painter, root, now, area, &fresh);
     painter.restore();
+    return pixels;
 }
 
 QImage snapshot(Layer& root, const QSizeF& size, double scale, double now)

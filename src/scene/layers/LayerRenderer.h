@@ -21,8 +21,9 @@ void render(QPainter& painter, Layer& root, double now, const QRectF& clip = QRe
 // Clears `area` (a null rectangle: the whole device) to transparency and draws the tree there,
 // as a window repaints what changed. A caller whose device already cleared the area (a
 // translucent window's backing store does before each paint) says so and saves the clearing.
-void repaint(QPainter& painter, Layer& root, double now, const QRectF& area = QRectF(),
-             bool alreadyClear = false);
+// Returns the device pixels repainted; the rest of the device is left as it was.
+QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area = QRectF(),
+              bool alreadyClear = false);
 
 // A transparent premultiplied image of size x scale pixels (rounded up) with the tree drawn at
 // that pixel scale.

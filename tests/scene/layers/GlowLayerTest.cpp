@@ -137,3 +137,34 @@ TEST(GlowLayers, AGradientOfSeveralColoursIsLeftToThePainter)
     EXPECT_LT(qBlue(centre), 40);
     EXPECT_NEAR(qAlpha(glow.pixel(120, 190)), qAlpha(picture.pixel(120, 190)), 3);
 }
+
+TEST(GlowLayers, WrittenStraightIntoAnImageAsThePainterCopiesThem)
+{
+    // A repaint of part of an image writes the glow's rows straight into it; under a clip of two
+    // rectangles the painter copies them. Both give the same pixels, and none outside the part.
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        Scene s = scene(glowGradient(), scale, 0.8f);
+        s.glow->transform = QTransform::fromScale(0.97, 0.97);
+        auto holder = Layer::make();
+        holder->setFrame(s.root->frame());
+        holder->addSublayer(s.glow);
+        const QRectF part(20, 15, 90, 100);
+        QImage images[2];
+        for (int i = 0; i < 2; ++i) {
+            QImage& image = images[i];
+            image = QImage(int(std::ceil(160 * scale)), int(std::ceil(140 * scale)),
+                           QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0, 0, 200, 200));
+            image.setDevicePixelRatio(scale);
+            QPainter p(&image);
+            if (i == 1)
+                p.setClipRegion(QRegion(0, 0, 160, 60) + QRegion(0, 60, 160, 80));
+            LayerRenderer::repaint(p, *holder, 0, part);
+        }
+        EXPECT_TRUE(images[0] == images[1]) << "scale " << scale;
+        QImage untouched(1, 1, QImage::Format_ARGB32_Premultiplied);
+        untouched.fill(QColor(0, 0, 200, 200));
+        EXPECT_EQ(images[0].pixel(0, 0), untouched.pixel(0, 0));
+        EXPECT_GT(qAlpha(images[0].pixel(int(60 * scale), int(70 * scale))), 50);
+    }
+}

@@ -397,6 +397,9 @@ void SceneView::updateInputRegion()
 
 void SceneView::paintEvent(QPaintEvent* event)
 {
+    // A flicker frame still on its way on our own connection would land over this paint.
+    if (direct)
+        direct->finish();
     if (storeBehind.isValid() && event->rect().contains(storeBehind))
         storeBehind = QRect();
     QPainter p(this);

@@ -170,3 +170,9 @@ void WindowPixels::put(const QRect& part, QPoint at)
     d->pending = true;
     xcb_flush(c);
 }
+
+void WindowPixels::finish()
+{
+    if (ok())
+        d->waitForPut();
+}

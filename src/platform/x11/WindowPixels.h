@@ -31,6 +31,9 @@ public:
     QImage& canvas(QSize size);
     // Shows the canvas's `part` (canvas pixels) at `at` (window pixels).
     void put(const QRect& part, QPoint at);
+    // Returns once the server has shown the last put, so that what the toolkit draws into the
+    // window next lands over it, not under it.
+    void finish();
 
 private:
     struct State;

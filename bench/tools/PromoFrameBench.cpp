@@ -1,7 +1,7 @@
 // The cost of one teaser frame drawn into an encoder-sized canvas: without the lamps, the
 // opaque desktop mid-fade with a caption, the desktop fading out during the end zoom, and the
 // end card, for both picture formats; and whole frames of the scene with its lamps at moments
-// of the script (the Gourdlet's sprites come from the cache, or are rendered first).
+// of the script (the Gourdlet's sprites are rendered first, into the run's own cache).
 #include "art/Image.h"
 #include "tools/PromoDesktop.h"
 #include "tools/PromoFrame.h"
@@ -10,8 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QPainter>
 #include <QTimer>
 
 using namespace PromoVideo;
@@ -42,11 +40,8 @@ void BM_Frame(benchmark::State& state, int formatIndex, double t, double dark)
     shot.pointer = Vec2(1950, 200);
     for (auto _ : state) {
         canvas.fill(Qt::transparent);
-        QPainter painter(&canvas);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.scale(scale, scale);
-        Canvas c(painter);
-        draw(c, shot, Lang::en, format, frameArt, beats, t);
+        paintImage(canvas, scale,
+                   [&](Canvas& c) { draw(c, shot, Lang::en, format, frameArt, beats, t); });
     }
 }
 
@@ -92,14 +87,3 @@ BENCHMARK_CAPTURE(BM_Frame, 16x9_light, 0, 0.5, 0)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_Frame, 16x9_zoom, 0, 11.2, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, 16x9_end_card, 0, 12.5, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, 3x4_fade_caption, 1, 2.1, 0.4)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

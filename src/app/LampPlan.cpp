@@ -8,14 +8,7 @@ std::array<LampPlan, 3> lampPlans(const AppSettings& s)
     gourdlet.id = LampID::gourdlet;
     gourdlet.enabled = s.gourdlet.enabled;
     gourdlet.key = s.gourdlet.structure() + layout;
-    gourdlet.look.kind = PendantLook::Kind::gourdlet;
-    gourdlet.look.cordLen = s.gourdlet.cord;
-    gourdlet.look.cord = s.gourdlet.cordStyle;
-    gourdlet.look.finish = Finish::black;
-    gourdlet.look.bulbScale = 1;
-    gourdlet.look.handle = HandleShape::ring;
-    gourdlet.look.gourdlet = PendantLook::Gourdlet{
-        s.gourdlet.seed, s.gourdlet.carve, s.gourdlet.skin, s.gourdlet.theme, s.gourdlet.size};
+    gourdlet.look = PendantLook::of(s.gourdlet);
     gourdlet.offset = s.gourdlet.offset;
     gourdlet.lit = s.gourdlet.lit;
     gourdlet.action = s.gourdlet.action;
@@ -24,12 +17,7 @@ std::array<LampPlan, 3> lampPlans(const AppSettings& s)
     bulb.id = LampID::bulb;
     bulb.enabled = s.bulb.enabled;
     bulb.key = s.bulb.structure() + layout;
-    bulb.look.kind = PendantLook::Kind::bulb;
-    bulb.look.cordLen = s.bulb.cord;
-    bulb.look.cord = s.bulb.cordStyle;
-    bulb.look.finish = s.bulb.finish;
-    bulb.look.bulbScale = s.bulb.scale;
-    bulb.look.handle = HandleShape::ring;
+    bulb.look = PendantLook::of(s.bulb);
     bulb.offset = s.bulb.offset;
     bulb.lit = s.bulb.lit;
     bulb.action = s.bulb.action;
@@ -38,12 +26,7 @@ std::array<LampPlan, 3> lampPlans(const AppSettings& s)
     handle.id = LampID::handle;
     handle.enabled = s.handle.enabled;
     handle.key = s.handle.structure() + layout;
-    handle.look.kind = PendantLook::Kind::handle;
-    handle.look.cordLen = s.handle.cord;
-    handle.look.cord = s.handle.cordStyle;
-    handle.look.finish = s.handle.finish;
-    handle.look.bulbScale = 1;
-    handle.look.handle = s.handle.shape;
+    handle.look = PendantLook::of(s.handle);
     handle.offset = s.handle.offset;
     handle.lit = s.handle.lit;
     handle.action = s.handle.action;

@@ -2,6 +2,38 @@
 
 #include "model/SettingsRanges.h"
 
+PendantLook PendantLook::of(const GourdletConfig& c)
+{
+    PendantLook look;
+    look.kind = Kind::gourdlet;
+    look.cordLen = c.cord;
+    look.cord = c.cordStyle;
+    look.gourdlet = Gourdlet{c.seed, c.carve, c.skin, c.theme, c.size};
+    return look;
+}
+
+PendantLook PendantLook::of(const BulbConfig& c)
+{
+    PendantLook look;
+    look.kind = Kind::bulb;
+    look.cordLen = c.cord;
+    look.cord = c.cordStyle;
+    look.finish = c.finish;
+    look.bulbScale = c.scale;
+    return look;
+}
+
+PendantLook PendantLook::of(const HandleConfig& c)
+{
+    PendantLook look;
+    look.kind = Kind::handle;
+    look.cordLen = c.cord;
+    look.cord = c.cordStyle;
+    look.finish = c.finish;
+    look.handle = c.shape;
+    return look;
+}
+
 RGBA PendantLook::emberColor() const
 {
     switch (kind) {

@@ -2,11 +2,14 @@
 // Gourdlet, the parameters its gourd grows from.
 #pragma once
 
+#include "model/BulbConfig.h"
 #include "model/CarveStyle.h"
 #include "model/CordStyle.h"
 #include "model/Finish.h"
 #include "model/GlowTheme.h"
+#include "model/GourdletConfig.h"
 #include "model/GourdletSkin.h"
+#include "model/HandleConfig.h"
 #include "model/HandleShape.h"
 #include "model/RGBA.h"
 
@@ -32,6 +35,11 @@ struct PendantLook {
     double bulbScale = 1;
     HandleShape handle = HandleShape::ring;
     std::optional<Gourdlet> gourdlet;
+
+    // The look each lamp's settings give.
+    static PendantLook of(const GourdletConfig& c);
+    static PendantLook of(const BulbConfig& c);
+    static PendantLook of(const HandleConfig& c);
 
     // The colour of the glow left at the hook of a retracted lit lamp (alpha 1).
     RGBA emberColor() const;

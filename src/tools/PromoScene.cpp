@@ -23,29 +23,6 @@ constexpr QSizeF viewSize(680, 492);
 // The pixel scale of the lamps' images.
 constexpr double lampScale = 5;
 
-PendantLook gourdletLook()
-{
-    const GourdletConfig c;
-    PendantLook look;
-    look.kind = PendantLook::Kind::gourdlet;
-    look.cordLen = c.cord;
-    look.cord = c.cordStyle;
-    look.gourdlet = PendantLook::Gourdlet{c.seed, c.carve, c.skin, c.theme, c.size};
-    return look;
-}
-
-PendantLook bulbLook()
-{
-    const BulbConfig c;
-    PendantLook look;
-    look.kind = PendantLook::Kind::bulb;
-    look.cordLen = c.cord;
-    look.cord = c.cordStyle;
-    look.finish = c.finish;
-    look.bulbScale = c.scale;
-    return look;
-}
-
 } // namespace
 
 Vec2 glide(double u, Vec2 start, Vec2 target, double arc)
@@ -96,8 +73,8 @@ Scene::Scene()
         lamp->setAutoHide(false);
         return lamp;
     };
-    gourdlet_ = make(gourdletLook(), gourdletX - region.left());
-    bulb_ = make(bulbLook(), bulbX - region.left());
+    gourdlet_ = make(PendantLook::of(GourdletConfig()), gourdletX - region.left());
+    bulb_ = make(PendantLook::of(BulbConfig()), bulbX - region.left());
 
     for (Pendant* lamp : {gourdlet_.get(), bulb_.get()}) {
         lamp->offline = true;

@@ -115,6 +115,30 @@ struct WindowList::Connection {
     };
     std::unordered_map<xcb_window_t, Known> known;
     xcb_window_t knownCheck = XCB_WINDOW_NONE;
+    // The windows whose changes the server reports to this connection, and whether anything
+    // was reported (or may have been missed) since the last snapshot.
+    std::unordered_set<xcb_window_t> watched;
+    bool changedSince = true;
+
+    // From now on the server tells of every change to `w` that a snapshot could see.
+    void watch(xcb_window_t w)
+    {
+        if (!watched.insert(w).second)
+            return;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    // Reads what the server sent: any event or error marks a change.
+    void readEvents()
+    {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            changedSince = true;
+            std::free(e);
+        }
+        if (xcb_connection_has_error(c))
+            changedSince = true;
+    }
 
     bool open(std::string& why)
     {
@@ -126,6 +150,10 @@ struct WindowList::Connection {
         std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
         for (int i = 0; i < AtomCount; ++i)
             cookies[i] = xcb_intern_atom(c, 0, std::strlen(atomNames[i]), atomNames[i]);
+        // The root's children come and go, move and restack; its lists change.
+        const uint32_t mask =
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
         for (int i = 0; i < AtomCount; ++i) {
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -239,6 +267,14 @@ bool WindowList::isConnected()
     return connection != nullptr;
 }
 
+bool WindowList::changed()
+{
+    if (!isConnected())
+        return true;
+    connection->readEvents();
+    return connection->changedSince;
+}
+
 std::vector<WindowRecord>
 WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
 {
@@ -249,10 +285,10 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
     xcb_connection_t* c = k.c;
     const auto& atoms = k.atoms;
     const xcb_window_t root = k.root;
-    // Errors of requests whose replies were read without an error slot (windows destroyed
-    // meanwhile) wait in the event queue: drop them, or they pile up poll after poll.
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c))
-        std::free(e);
+    // What the server told before this snapshot is seen by it. Errors of requests whose
+    // replies were read without an error slot (windows destroyed meanwhile) wait there too.
+    k.readEvents();
+    k.changedSince = false;
 
     // One batch: the root's children and the window manager's lists, and every question about
     // the windows the last snapshot knew.
@@ -320,6 +356,8 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
             found = asked.end();
         }
         if (found == asked.end()) {
+            // Watched before it is asked about: a change after the answers is told.
+            k.watch(candidates[i]);
             found = asked.emplace(candidates[i], ask(c, atoms, root, candidates[i], onRoot, true))
                         .first;
             more = true;
@@ -333,6 +371,7 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
             xcb_discard_reply(c, wmCheckCookie.sequence);
         askedCheck = newCheck;
         if (newCheck != XCB_WINDOW_NONE) {
+            k.watch(newCheck);
             wmCheckCookie = getProperty(c, newCheck, atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
             more = true;
         }
@@ -348,6 +387,7 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
                 continue;
             }
             discard(c, it->second);
+            k.watched.erase(it->first);
             it = asked.erase(it);
         }
     }

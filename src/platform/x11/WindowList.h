@@ -62,6 +62,11 @@ public:
     std::vector<WindowRecord> snapshot(const std::function<bool(const WindowRecord&)>& wanted = {});
 
     bool isConnected();
+    // Whether the windows may differ from the last snapshot: the server tells the list of each
+    // change to the root's children and lists, and to the windows the snapshot looked at (their
+    // place, size, mapping and properties). True before the first snapshot and after the
+    // connection broke. Reads what the server sent meanwhile, without a round trip.
+    bool changed();
     // The round trips the last snapshot took, one after the other.
     int roundTrips() const { return lastRoundTrips; }
 

@@ -54,6 +54,15 @@ bool XConnection::withShared(const char* purpose, const std::function<void(XConn
 
 xcb_connection_t* XConnection::toolkit()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    // Asked for on every frame, on the main thread: the answer is kept for as long as the
+    // application object.
+    static const QGuiApplication* askedOf = nullptr;
+    static xcb_connection_t* answer = nullptr;
+    if (qGuiApp != askedOf) {
+        auto* x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        answer = x11 ? x11->connection() : nullptr;
+        askedOf = qGuiApp;
+    }
+    return answer;
 }

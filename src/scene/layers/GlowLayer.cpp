@@ -74,10 +74,11 @@ void GlowLayer::drawWithPainter(QPainter& painter) const
     painter.fillRect(contentsRect(0), QBrush(radial));
 }
 
-void GlowLayer::drawContents(QPainter& painter, double /*now*/)
+GlowLayer::Plan GlowLayer::plan(QPainter& painter) const
 {
+    Plan out;
     if (bounds.isEmpty() || at.empty())
-        return;
+        return out;
     const QTransform device = painter.deviceTransform();
     const double sx = std::hypot(device.m11(), device.m12());
     const double sy = std::hypot(device.m21(), device.m22());
@@ -88,29 +89,69 @@ void GlowLayer::drawContents(QPainter& painter, double /*now*/)
     if (!oneColour || !round || device.type() > QTransform::TxRotate ||
         (mode != QPainter::CompositionMode_SourceOver &&
          mode != QPainter::CompositionMode_Source)) {
-        drawWithPainter(painter);
-        return;
+        out.withPainter = true;
+        return out;
     }
-    const double opacity = std::min(painter.opacity(), 1.0);
-    const double visible = visibleRadius(opacity);
+    out.opacity = std::min(painter.opacity(), 1.0);
+    const double visible = visibleRadius(out.opacity);
     if (visible <= 0)
-        return;
+        return out;
 
     // On the device: the centre snapped to the nearest pixel corner, so the glow is the same in
     // its four quarters (moved by half a pixel at most, as any picture copied pixel for pixel).
     const QPointF c = device.map(bounds.center());
-    const int cx = int(std::lround(c.x()));
-    const int cy = int(std::lround(c.y()));
-    const double radius = std::min(bounds.width(), bounds.height()) / 2 * sx;
-    const double reach = radius * visible;
-    const int r = int(std::ceil(reach));
-    QRect area(cx - r, cy - r, 2 * r, 2 * r);
+    out.cx = int(std::lround(c.x()));
+    out.cy = int(std::lround(c.y()));
+    out.radius = std::min(bounds.width(), bounds.height()) / 2 * sx;
+    out.reach = out.radius * visible;
+    out.r = int(std::ceil(out.reach));
+    QRect area(out.cx - out.r, out.cy - out.r, 2 * out.r, 2 * out.r);
     area &= device.mapRect(bounds).toAlignedRect();
     if (painter.hasClipping())
         area &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
     area &= DevicePixels::bounds(painter);
     if (area.isEmpty())
+        return out;
+
+    // Replacing the pixels of a plain image inside one clipping rectangle, the rows go
+    // straight to it: the copy the painter would make of them, without the strips.
+    painter.save();
+    DevicePixels::use(painter);
+    if (mode == QPainter::CompositionMode_Source && painter.device() &&
+        painter.device()->devType() == QInternal::Image &&
+        painter.deviceTransform().type() == QTransform::TxNone &&
+        painter.paintEngine()->systemClip().isEmpty()) {
+        auto* image = static_cast<QImage*>(painter.device());
+        const QRegion clip = painter.hasClipping() ? painter.clipRegion() : QRegion(image->rect());
+        if (image->format() == QImage::Format_ARGB32_Premultiplied && clip.rectCount() == 1) {
+            area &= clip.boundingRect() & image->rect();
+            out.straight = image;
+        }
+    }
+    painter.restore();
+    out.area = area;
+    return out;
+}
+
+QRect GlowLayer::replacedPixels(QPainter& painter, double /*now*/) const
+{
+    const Plan p = plan(painter);
+    return p.straight ? p.area : QRect();
+}
+
+void GlowLayer::drawContents(QPainter& painter, double /*now*/)
+{
+    const Plan planned = plan(painter);
+    if (planned.withPainter) {
+        drawWithPainter(painter);
         return;
+    }
+    QRect area = planned.area;
+    if (area.isEmpty())
+        return;
+    const int cx = planned.cx, cy = planned.cy, r = planned.r;
+    const double radius = planned.radius, reach = planned.reach, opacity = planned.opacity;
+    QImage* const straight = planned.straight;
 
     // Distances measured in half pixels, squared: a pixel i columns and j rows from the centre
     // corner lies at k = (2i + 1)^2 + (2j + 1)^2, and the glow reaches to k < kEnd.
@@ -157,24 +198,6 @@ void GlowLayer::drawContents(QPainter& painter, double /*now*/)
     painter.save();
     DevicePixels::use(painter);
     painter.setOpacity(1);
-    // Replacing the pixels of a plain image inside one clipping rectangle, the rows go
-    // straight to it: the copy the painter would make of them, without the strips.
-    QImage* straight = nullptr;
-    if (mode == QPainter::CompositionMode_Source && painter.device() &&
-        painter.device()->devType() == QInternal::Image &&
-        painter.deviceTransform().type() == QTransform::TxNone &&
-        painter.paintEngine()->systemClip().isEmpty()) {
-        auto* image = static_cast<QImage*>(painter.device());
-        const QRegion clip = painter.hasClipping() ? painter.clipRegion() : QRegion(image->rect());
-        if (image->format() == QImage::Format_ARGB32_Premultiplied && clip.rectCount() == 1) {
-            area &= clip.boundingRect() & image->rect();
-            straight = image;
-        }
-    }
-    if (area.isEmpty()) {
-        painter.restore();
-        return;
-    }
     // Otherwise rows are made in two strips, the one going down from the centre and the one
     // going up, each put on the device when full: small enough to stay in the cache until then.
     const int width = area.width();

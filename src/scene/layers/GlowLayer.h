@@ -24,8 +24,21 @@ public:
 
     void drawContents(QPainter& painter, double now) override;
     QRectF contentsRect(double now) const override;
+    QRect replacedPixels(QPainter& painter, double now) const override;
 
 private:
+    // How a drawing with the painter as it is goes: the painter's own gradient fill, nothing,
+    // or rows of the glow over `area` (device pixels), written straight into the image when it
+    // is one the rows may go to.
+    struct Plan {
+        bool withPainter = false;
+        double opacity = 0;
+        int cx = 0, cy = 0, r = 0;
+        double radius = 0, reach = 0;
+        QRect area;
+        QImage* straight = nullptr;
+    };
+    Plan plan(QPainter& painter) const;
     // The largest fraction of the radius at which the glow shows at full opacity.
     double visibleRadius(double opacity) const;
     void drawWithPainter(QPainter& painter) const;

@@ -79,6 +79,10 @@ public:
     // Whether drawContents puts down one picture, none of it over another part of itself, so
     // that drawn over nothing it may as well replace what is there.
     virtual bool drawsOnePicture() const { return true; }
+    // The device pixels that drawContents, replacing (the painter's composition mode is
+    // Source) with the painter as it is, sets whole, whatever they held, touching no others;
+    // empty when it cannot say. A repaint need not clear them first.
+    virtual QRect replacedPixels(QPainter& /*painter*/, double /*now*/) const { return {}; }
     // Frames per second this layer needs while nothing else changes (running animations,
     // live particles); 0 when it is still.
     virtual double liveRate(double now) const;

@@ -2,11 +2,13 @@
 
 #include "scene/layers/DevicePixels.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -21,7 +23,54 @@ struct Target {
     QRegion* fresh = nullptr;
     // The pixels the repaint may touch at all.
     QRect area;
+    // In a repaint that clears, the pixels not cleared yet: each is cleared just before the
+    // first drawing that may touch it, unless that drawing replaces it anyway, and the rest at
+    // the end.
+    QRegion* uncleared = nullptr;
 };
+
+// Makes `region` (device pixels) transparent: straight in the pixels of a plain image, else
+// with the painter.
+void clearPixels(QPainter& painter, const QRegion& region)
+{
+    QPaintDevice* device = painter.device();
+    if (device && device->devType() == QInternal::Image &&
+        painter.paintEngine()->systemClip().isEmpty()) {
+        const auto* image = static_cast<const QImage*>(device);
+        if (image->format() == QImage::Format_ARGB32_Premultiplied) {
+            for (const QRect& r : region) {
+                const QRect part = r & image->rect();
+                // The pixels the painter draws on: scanLine() could detach them from it.
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                    std::memset(const_cast<uchar*>(image->constScanLine(y)) + part.left() * 4, 0,
+                                size_t(part.width()) * 4);
+            }
+            return;
+        }
+    }
+    painter.save();
+    DevicePixels::use(painter);
+    painter.setClipRegion(region, Qt::ReplaceClip);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(region.boundingRect(), Qt::transparent);
+    painter.restore();
+}
+
+// Before a drawing that may touch `pixels`: clears those of them not cleared yet, but for the
+// ones the drawing replaces whole.
+void clearUnder(const Target& target, const QRect& pixels, const QRect& replaced = QRect())
+{
+    if (!target.uncleared || target.uncleared->isEmpty())
+        return;
+    QRegion now = target.uncleared->intersected(pixels);
+    *target.uncleared -= pixels;
+    if (!replaced.isEmpty()) {
+        now -= replaced;
+        *target.uncleared -= replaced;
+    }
+    if (!now.isEmpty())
+        clearPixels(target.p, now);
+}
 
 // The device pixels a drawing over `onDevice` may touch in this repaint, inside `clip` (root
 // coordinates, null for none).
@@ -126,8 +175,10 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
         paintedTree(layer, parentToRoot, QRectF(), parentOpacity, now, false, false, area);
         if (area.isEmpty() || (!clip.isNull() && !area.intersects(clip)))
             return;
+        const QRect pixels = touched(target, (base * target.pixels).mapRect(area), clip);
         if (target.fresh)
-            stillClear(target, touched(target, (base * target.pixels).mapRect(area), clip));
+            stillClear(target, pixels);
+        clearUnder(target, pixels);
         if (drawRasterized(target, layer, toRoot, op, now))
             return;
     }
@@ -137,13 +188,15 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
         if (clip.isNull() || onRoot.intersects(clip)) {
             p.setWorldTransform(toRoot * base);
             p.setOpacity(std::min(op, 1.0f));
-            const bool clear =
-                target.fresh &&
-                stillClear(target,
-                           touched(target, (toRoot * base * target.pixels).mapRect(own), clip));
+            const QRect pixels =
+                target.fresh || target.uncleared
+                    ? touched(target, (toRoot * base * target.pixels).mapRect(own), clip)
+                    : QRect();
+            const bool clear = target.fresh && stillClear(target, pixels);
             const bool replace = clear && layer.drawsOnePicture();
             if (replace)
                 p.setCompositionMode(QPainter::CompositionMode_Source);
+            clearUnder(target, pixels, replace ? layer.replacedPixels(p, now) : QRect());
             layer.drawContents(p, now);
             if (replace)
                 p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -224,7 +277,8 @@ void advance(Layer& root, double now)
 
 namespace {
 
-void draw(QPainter& painter, Layer& root, double now, const QRectF& clip, QRegion* fresh)
+void draw(QPainter& painter, Layer& root, double now, const QRectF& clip, QRegion* fresh,
+          QRegion* uncleared = nullptr)
 {
     advance(root, now);
     const QTransform base = painter.worldTransform();
@@ -232,7 +286,7 @@ void draw(QPainter& painter, Layer& root, double now, const QRectF& clip, QRegio
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const Target target{painter, base, base.inverted() * painter.deviceTransform(), fresh,
-                        fresh ? fresh->boundingRect() : QRect()};
+                        fresh ? fresh->boundingRect() : QRect(), uncleared};
     drawTree(target, root, QTransform(), clip, float(opacity), now);
     painter.setWorldTransform(base);
     painter.setOpacity(opacity);
@@ -255,14 +309,12 @@ QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bo
     // Clipped and cleared in whole device pixels, so every pixel drawn is known to be clear.
     DevicePixels::use(painter);
     painter.setClipRect(pixels, Qt::IntersectClip);
-    if (!alreadyClear) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(pixels, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
     painter.setWorldTransform(base);
     QRegion fresh(pixels);
-    draw(painter, root, now, area, &fresh);
+    QRegion uncleared = alreadyClear ? QRegion() : QRegion(pixels);
+    draw(painter, root, now, area, &fresh, alreadyClear ? nullptr : &uncleared);
+    if (!uncleared.isEmpty())
+        clearPixels(painter, uncleared);
     painter.restore();
     return pixels;
 }

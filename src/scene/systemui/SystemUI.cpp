@@ -168,6 +168,8 @@ struct Detector {
     OverlayFilter filter;
     OwnerCache owners;
     WindowList windowList;
+    // The list's last snapshot, shown again while the server tells of no change.
+    std::vector<WindowRecord> windows;
     std::function<std::vector<WindowRecord>()> source;
     std::function<double()> clock;
     const QString ownIdentity = OwnerCache::ownIdentity();
@@ -219,8 +221,10 @@ QString describe(const std::vector<Overlay>& overlays)
 
 void Detector::poll()
 {
-    std::vector<WindowRecord> windows =
-        source ? source() : windowList.snapshot(OverlayFilter::isPanelKind);
+    if (source)
+        windows = source();
+    else if (windowList.changed())
+        windows = windowList.snapshot(OverlayFilter::isPanelKind);
 
     OverlayRules copied;
     {

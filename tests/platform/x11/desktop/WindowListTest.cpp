@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -233,4 +234,44 @@ TEST(WindowList, AskedAgainItTakesOneRoundTripAndSeesWhatAFreshListSees)
     EXPECT_TRUE(find(after, late.id));
     EXPECT_TRUE(find(after, plain.id));
     EXPECT_EQ(kept.roundTrips(), 1);
+}
+
+TEST(WindowList, TellsOfEveryChangeASnapshotCouldSeeAndOfNoneWhileTheDesktopIsStill)
+{
+    XcbTestConnection x;
+    ASSERT_TRUE(x.ok());
+    XcbTestWindow popup(x, XcbWindowSpec::popupMenu(120, 30, 140, 80, "popup", ""));
+    popup.map();
+    XcbWindowSpec plainSpec = XcbWindowSpec::popupMenu(600, 30, 140, 80, "plain", "");
+    plainSpec.overrideRedirect = false;
+    plainSpec.type = "_NET_WM_WINDOW_TYPE_NORMAL";
+    XcbTestWindow plain(x, plainSpec);
+    plain.map();
+    XcbWindowSpec lateSpec = XcbWindowSpec::popupMenu(900, 30, 140, 80, "late", "");
+    XcbTestWindow late(x, lateSpec);
+
+    WindowList list;
+    EXPECT_TRUE(list.changed()) << "before the first snapshot";
+    // Until the window manager is done with the new windows.
+    const auto settled = [&] {
+        list.snapshot();
+        return TestSupport::holdsFor([&] { return !list.changed(); }, 300);
+    };
+    ASSERT_TRUE(TestSupport::waitUntil(settled));
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"an override-redirect window moved", [&] { popup.moveTo(140, 44); }},
+        {"its opacity changed", [&] { popup.setOpacity(0.25); }},
+        {"a managed window's type changed", [&] { plain.setType("_NET_WM_WINDOW_TYPE_TOOLTIP"); }},
+        {"a managed window moved", [&] { plain.moveTo(640, 60); }},
+        {"a window was mapped", [&] { late.map(); }},
+        {"a window was unmapped", [&] { popup.unmap(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return list.changed(); }, 3000)) << what;
+        EXPECT_TRUE(TestSupport::waitUntil(settled)) << "after: " << what;
+    }
+    // What a fresh list sees, the kept one sees after the changes.
+    EXPECT_TRUE(same(list.snapshot(), WindowList().snapshot()));
 }

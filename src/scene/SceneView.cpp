@@ -316,8 +316,10 @@ WindowPixels* SceneView::livePixels()
     if (shaping || !OverlayShape::available() || mapTo(window(), QPoint(0, 0)) != QPoint(0, 0))
         return nullptr;
     const auto id = std::uint32_t(window()->winId());
-    if (!direct || direct->window() != id)
+    if (!direct || direct->window() != id) {
         direct = std::make_unique<WindowPixels>(id);
+        liveMemory.forget();
+    }
     return direct->ok() ? direct.get() : nullptr;
 }
 
@@ -336,10 +338,16 @@ bool SceneView::putLive(const QRect& area, double now)
     if (canvas.isNull())
         return false;
     canvas.setDevicePixelRatio(ratio);
+    // The canvas keeps its pixels from frame to frame, unless it is a new one.
+    if (canvas.constBits() != liveBits || canvas.size() != liveSize) {
+        liveMemory.forget();
+        liveBits = canvas.constBits();
+        liveSize = canvas.size();
+    }
     QRect drawn;
     {
         QPainter p(&canvas);
-        drawn = LayerRenderer::repaint(p, *scene_->root(), now, QRectF(area));
+        drawn = LayerRenderer::repaint(p, *scene_->root(), now, QRectF(area), false, &liveMemory);
     }
     out->put(drawn, drawn.topLeft());
     ++framesPut;

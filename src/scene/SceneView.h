@@ -10,6 +10,7 @@
 
 #include "art/Vec2.h"
 #include "scene/OverlayScene.h"
+#include "scene/layers/LayerRenderer.h"
 
 #include <QRectF>
 #include <QRegion>
@@ -117,6 +118,10 @@ private:
     // Flicker frames go straight to the window, past the toolkit's backing store, which then
     // lags behind there until it repaints it.
     std::unique_ptr<WindowPixels> direct;
+    // What the flicker frames left on its canvas, so the next one writes only what changes.
+    LayerRenderer::RepaintMemory liveMemory;
+    const uchar* liveBits = nullptr;
+    QSize liveSize;
     QRect storeBehind;
     double lastFullRedraw = -1e9;
     // The window's input region, once set.

@@ -303,6 +303,26 @@ TEST_P(PixelRatios, EveryDrawingPathLooksAsAtRatioOne)
                 ASSERT_FALSE(drawn.isEmpty());
                 const QImage sent = canvas.copy(drawn), shown = flickered.copy(drawn);
                 EXPECT_EQ(largestDifference(sent, shown), 0) << "flicker frame on its own";
+
+                // Frame after frame on one canvas that remembers what each left, as a window's
+                // flicker frames go: each writes only what changed, and shows what a full
+                // repaint of its moment shows.
+                LayerRenderer::RepaintMemory memory;
+                QRectF lastLive = live;
+                for (int frame = 1; frame <= 12; ++frame) {
+                    const double t = later + frame / 30.0;
+                    const QRectF liveNow = LayerRenderer::liveRect(lamp.root(), t);
+                    {
+                        QPainter painter(&canvas);
+                        LayerRenderer::repaint(painter, lamp.root(), t, liveNow.united(lastLive),
+                                               false, &memory);
+                    }
+                    lastLive = liveNow;
+                    QImage expected = device(ratio);
+                    repaint(expected, lamp.root(), t);
+                    EXPECT_EQ(largestDifference(canvas.copy(drawn), expected.copy(drawn)), 0)
+                        << "flicker frame " << frame << " over the one before";
+                }
                 lamp.p->setFlicker(0.0);
             }
         }

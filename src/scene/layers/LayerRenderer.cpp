@@ -27,12 +27,29 @@ struct Target {
     // first drawing that may touch it, unless that drawing replaces it anyway, and the rest at
     // the end.
     QRegion* uncleared = nullptr;
+    // What the repaints on this device remember from one to the next.
+    LayerRenderer::RepaintMemory* memory = nullptr;
 };
 
-// Makes `region` (device pixels) transparent: straight in the pixels of a plain image, else
-// with the painter.
-void clearPixels(QPainter& painter, const QRegion& region)
+// A drawing changes `pixels`: they are no longer known to be clear.
+void drawnOver(const Target& target, const QRegion& pixels)
 {
+    if (target.memory)
+        target.memory->clear -= pixels;
+}
+
+// Makes `region` (device pixels) transparent, but for the pixels known to be: straight in the
+// pixels of a plain image, else with the painter.
+void clearPixels(const Target& target, QRegion region)
+{
+    if (target.memory) {
+        const QRegion known = target.memory->clear;
+        target.memory->clear += region;
+        region -= known;
+        if (region.isEmpty())
+            return;
+    }
+    QPainter& painter = target.p;
     QPaintDevice* device = painter.device();
     if (device && device->devType() == QInternal::Image &&
         painter.paintEngine()->systemClip().isEmpty()) {
@@ -69,7 +86,7 @@ void clearUnder(const Target& target, const QRect& pixels, const QRect& replaced
         *target.uncleared -= replaced;
     }
     if (!now.isEmpty())
-        clearPixels(target.p, now);
+        clearPixels(target, now);
 }
 
 // The device pixels a drawing over `onDevice` may touch in this repaint, inside `clip` (root
@@ -179,6 +196,7 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
         if (target.fresh)
             stillClear(target, pixels);
         clearUnder(target, pixels);
+        drawnOver(target, pixels);
         if (drawRasterized(target, layer, toRoot, op, now))
             return;
     }
@@ -189,14 +207,16 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
             p.setWorldTransform(toRoot * base);
             p.setOpacity(std::min(op, 1.0f));
             const QRect pixels =
-                target.fresh || target.uncleared
+                target.fresh || target.uncleared || target.memory
                     ? touched(target, (toRoot * base * target.pixels).mapRect(own), clip)
                     : QRect();
             const bool clear = target.fresh && stillClear(target, pixels);
             const bool replace = clear && layer.drawsOnePicture();
             if (replace)
                 p.setCompositionMode(QPainter::CompositionMode_Source);
-            clearUnder(target, pixels, replace ? layer.replacedPixels(p, now) : QRect());
+            const QRect replaced = replace ? layer.replacedPixels(p, now) : QRect();
+            clearUnder(target, pixels, replaced);
+            drawnOver(target, replaced.isEmpty() ? QRegion(pixels) : QRegion(replaced));
             layer.drawContents(p, now);
             if (replace)
                 p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -278,7 +298,7 @@ void advance(Layer& root, double now)
 namespace {
 
 void draw(QPainter& painter, Layer& root, double now, const QRectF& clip, QRegion* fresh,
-          QRegion* uncleared = nullptr)
+          QRegion* uncleared = nullptr, LayerRenderer::RepaintMemory* memory = nullptr)
 {
     advance(root, now);
     const QTransform base = painter.worldTransform();
@@ -286,8 +306,10 @@ void draw(QPainter& painter, Layer& root, double now, const QRectF& clip, QRegio
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const Target target{painter, base, base.inverted() * painter.deviceTransform(), fresh,
-                        fresh ? fresh->boundingRect() : QRect(), uncleared};
+                        fresh ? fresh->boundingRect() : QRect(), uncleared, memory};
     drawTree(target, root, QTransform(), clip, float(opacity), now);
+    if (uncleared && !uncleared->isEmpty())
+        clearPixels(target, *uncleared);
     painter.setWorldTransform(base);
     painter.setOpacity(opacity);
 }
@@ -299,7 +321,8 @@ void render(QPainter& painter, Layer& root, double now, const QRectF& clip)
     draw(painter, root, now, clip, nullptr);
 }
 
-QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bool alreadyClear)
+QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bool alreadyClear,
+              RepaintMemory* memory)
 {
     painter.save();
     const QTransform base = painter.worldTransform();
@@ -312,9 +335,11 @@ QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area, bo
     painter.setWorldTransform(base);
     QRegion fresh(pixels);
     QRegion uncleared = alreadyClear ? QRegion() : QRegion(pixels);
-    draw(painter, root, now, area, &fresh, alreadyClear ? nullptr : &uncleared);
-    if (!uncleared.isEmpty())
-        clearPixels(painter, uncleared);
+    // A device cleared by someone else is not one whose pixels the memory knows.
+    if (alreadyClear && memory)
+        memory->forget();
+    draw(painter, root, now, area, &fresh, alreadyClear ? nullptr : &uncleared,
+         alreadyClear ? nullptr : memory);
     painter.restore();
     return pixels;
 }

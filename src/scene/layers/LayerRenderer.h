@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 class QPainter;
@@ -22,8 +23,16 @@ void render(QPainter& painter, Layer& root, double now, const QRectF& clip = QRe
 // as a window repaints what changed. A caller whose device already cleared the area (a
 // translucent window's backing store does before each paint) says so and saves the clearing.
 // Returns the device pixels repainted; the rest of the device is left as it was.
+// What the repaints on one device leave for the next: the pixels known to be transparent, which
+// need no clearing. A caller that repaints the same device frame after frame (a window's
+// flicker frames) keeps one for it, and forgets it when anything else draws there.
+struct RepaintMemory {
+    QRegion clear;
+    void forget() { clear = QRegion(); }
+};
+
 QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area = QRectF(),
-              bool alreadyClear = false);
+              bool alreadyClear = false, RepaintMemory* memory = nullptr);
 
 // A transparent premultiplied image of size x scale pixels (rounded up) with the tree drawn at
 // that pixel scale.

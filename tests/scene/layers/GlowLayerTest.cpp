@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -166,5 +167,51 @@ TEST(GlowLayers, WrittenStraightIntoAnImageAsThePainterCopiesThem)
         untouched.fill(QColor(0, 0, 200, 200));
         EXPECT_EQ(images[0].pixel(0, 0), untouched.pixel(0, 0));
         EXPECT_GT(qAlpha(images[0].pixel(int(60 * scale), int(70 * scale))), 50);
+    }
+}
+
+TEST(GlowLayers, RepaintsThatRememberWhatIsClearLookAsRepaintsOverNothing)
+{
+    // Frame after frame on one image, the glow growing and shrinking with its opacity and
+    // scale and a picture moving in and out of it: pixels the last frame left clear are not
+    // cleared again, and each frame shows what a repaint over nothing shows.
+    const std::tuple<float, double, double> frames[] = {
+        {1.0f, 1.0, 150}, {0.3f, 0.94, 120}, {0.9f, 0.97, 20}, {0.05f, 1.0, 95},
+        {0.6f, 0.94, 130}, {1.0f, 1.0, 40},  {0.2f, 0.96, 150}, {0.7f, 0.99, 60},
+    };
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        Scene s = scene(glowGradient(), scale, 1);
+        auto holder = Layer::make();
+        holder->setFrame(s.root->frame());
+        holder->addSublayer(s.glow);
+        holder->addSublayer(s.picture);
+        s.picture->bounds = QRectF(0, 0, 24, 24);
+        const auto image = [&] {
+            QImage i(int(std::ceil(160 * scale)), int(std::ceil(140 * scale)),
+                     QImage::Format_ARGB32_Premultiplied);
+            i.fill(Qt::transparent);
+            i.setDevicePixelRatio(scale);
+            return i;
+        };
+        QImage kept = image();
+        LayerRenderer::RepaintMemory memory;
+        int n = 0;
+        for (const auto& [opacity, size, x] : frames) {
+            s.glow->opacity = opacity;
+            s.glow->transform = QTransform::fromScale(size, size);
+            s.picture->position = QPointF(x, 30);
+            const QRectF area(0, 0, 160, 140);
+            {
+                QPainter p(&kept);
+                LayerRenderer::repaint(p, *holder, 0, area, false, &memory);
+            }
+            QImage fresh = image();
+            {
+                QPainter p(&fresh);
+                LayerRenderer::repaint(p, *holder, 0, area);
+            }
+            EXPECT_TRUE(kept == fresh) << "scale " << scale << ", frame " << n;
+            ++n;
+        }
     }
 }

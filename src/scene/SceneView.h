@@ -118,7 +118,8 @@ private:
     // Flicker frames go straight to the window, past the toolkit's backing store, which then
     // lags behind there until it repaints it.
     std::unique_ptr<WindowPixels> direct;
-    // What the flicker frames left on its canvas, so the next one writes only what changes.
+    // Which pixels of the flicker frames' canvas they left clear, so the next frame need not
+    // clear them.
     LayerRenderer::RepaintMemory liveMemory;
     const uchar* liveBits = nullptr;
     QSize liveSize;

@@ -19,10 +19,6 @@ namespace LayerRenderer {
 // draws everything). Particles are advanced to `now` first.
 void render(QPainter& painter, Layer& root, double now, const QRectF& clip = QRectF());
 
-// Clears `area` (a null rectangle: the whole device) to transparency and draws the tree there,
-// as a window repaints what changed. A caller whose device already cleared the area (a
-// translucent window's backing store does before each paint) says so and saves the clearing.
-// Returns the device pixels repainted; the rest of the device is left as it was.
 // What the repaints on one device leave for the next: the pixels known to be transparent, which
 // need no clearing. A caller that repaints the same device frame after frame (a window's
 // flicker frames) keeps one for it, and forgets it when anything else draws there.
@@ -31,6 +27,11 @@ struct RepaintMemory {
     void forget() { clear = QRegion(); }
 };
 
+// Clears `area` (a null rectangle: the whole device) to transparency and draws the tree there,
+// as a window repaints what changed. A caller whose device already cleared the area (a
+// translucent window's backing store does before each paint) says so and saves the clearing.
+// Returns the device pixels repainted; the rest of the device is left as it was. With a memory
+// of the device, pixels it knows to be clear are not cleared again.
 QRect repaint(QPainter& painter, Layer& root, double now, const QRectF& area = QRectF(),
               bool alreadyClear = false, RepaintMemory* memory = nullptr);
 

@@ -117,8 +117,34 @@ struct WindowList::Connection {
     xcb_window_t knownCheck = XCB_WINDOW_NONE;
     // The windows whose changes the server reports to this connection, and whether anything
     // was reported (or may have been missed) since the last snapshot.
+    bool watching = false;
     std::unordered_set<xcb_window_t> watched;
     bool changedSince = true;
+
+    // From now on the server tells of every change of the root's children and lists.
+    void watchRoot()
+    {
+        if (watching)
+            return;
+        watching = true;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    // No more news of any window: nothing piles up while nobody asks.
+    void stopWatching()
+    {
+        if (!watching)
+            return;
+        const uint32_t none = 0;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &none);
+        for (xcb_window_t w : watched)
+            xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &none);
+        xcb_flush(c);
+        watched.clear();
+        watching = false;
+        changedSince = true;
+    }
 
     // From now on the server tells of every change to `w` that a snapshot could see.
     void watch(xcb_window_t w)
@@ -150,10 +176,7 @@ struct WindowList::Connection {
         std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
         for (int i = 0; i < AtomCount; ++i)
             cookies[i] = xcb_intern_atom(c, 0, std::strlen(atomNames[i]), atomNames[i]);
-        // The root's children come and go, move and restack; its lists change.
-        const uint32_t mask =
-            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+
         for (int i = 0; i < AtomCount; ++i) {
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -275,6 +298,12 @@ bool WindowList::changed()
     return connection->changedSince;
 }
 
+void WindowList::stopWatching()
+{
+    if (connection)
+        connection->stopWatching();
+}
+
 std::vector<WindowRecord>
 WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
 {
@@ -289,6 +318,7 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
     // replies were read without an error slot (windows destroyed meanwhile) wait there too.
     k.readEvents();
     k.changedSince = false;
+    k.watchRoot();
 
     // One batch: the root's children and the window manager's lists, and every question about
     // the windows the last snapshot knew.
@@ -299,8 +329,10 @@ WindowList::snapshot(const std::function<bool(const WindowRecord&)>& wanted)
     auto checkCookie = getProperty(c, root, atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
     std::unordered_map<xcb_window_t, Questions> asked;
     asked.reserve(k.known.size());
-    for (const auto& [w, was] : k.known)
+    for (const auto& [w, was] : k.known) {
+        k.watch(w);
         asked.emplace(w, ask(c, atoms, root, w, was.onRoot, was.detailed));
+    }
     xcb_window_t askedCheck = k.knownCheck;
     xcb_get_property_cookie_t wmCheckCookie{};
     if (askedCheck != XCB_WINDOW_NONE)

@@ -67,6 +67,9 @@ public:
     // place, size, mapping and properties). True before the first snapshot and after the
     // connection broke. Reads what the server sent meanwhile, without a round trip.
     bool changed();
+    // Until the next snapshot the server tells nothing, so that nothing piles up while no
+    // snapshot is taken; changed() is true meanwhile.
+    void stopWatching();
     // The round trips the last snapshot took, one after the other.
     int roundTrips() const { return lastRoundTrips; }
 

@@ -40,10 +40,13 @@ double mediaTime()
 // and a lamp takes a fresh look of its own before it comes down.
 class PollTimer {
 public:
-    // `quiet` tells whether the last poll found nothing to watch.
-    PollTimer(std::function<void()> fire, std::function<bool()> quiet)
+    // `quiet` tells whether the last poll found nothing to watch; `pausing` is called as the
+    // timer pauses.
+    PollTimer(std::function<void()> fire, std::function<bool()> quiet,
+              std::function<void()> pausing)
         : fire(std::move(fire))
         , quiet(std::move(quiet))
+        , pausing(std::move(pausing))
     {
     }
 
@@ -133,6 +136,9 @@ private:
             if (!fast && quiet()) {
                 paused = true;
                 resumed = false;
+                guard.unlock();
+                pausing();
+                guard.lock();
                 continue;
             }
             guard.unlock();
@@ -148,6 +154,7 @@ private:
 
     std::function<void()> fire;
     std::function<bool()> quiet;
+    std::function<void()> pausing;
     std::mutex mutex;
     std::condition_variable wake;
     std::thread thread;
@@ -194,7 +201,9 @@ struct Detector {
                                 poll();
                             });
                     },
-                    [this] { return quiet.load(); }};
+                    [this] { return quiet.load(); },
+                    // Paused, the detector takes no news of the windows.
+                    [this] { queue.async([this] { windowList.stopWatching(); }); }};
 
     void poll();
 };

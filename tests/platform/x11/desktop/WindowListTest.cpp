@@ -274,4 +274,12 @@ TEST(WindowList, TellsOfEveryChangeASnapshotCouldSeeAndOfNoneWhileTheDesktopIsSt
     }
     // What a fresh list sees, the kept one sees after the changes.
     EXPECT_TRUE(same(list.snapshot(), WindowList().snapshot()));
+
+    // No news while it is not watching; the next snapshot watches again.
+    list.stopWatching();
+    EXPECT_TRUE(list.changed());
+    ASSERT_TRUE(TestSupport::waitUntil(settled));
+    late.moveTo(920, 40);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return list.changed(); }, 3000))
+        << "a window moved after watching again";
 }

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "ToolRun.h"
+#include "dispatch/WorkPool.h"
 #include "model/L10n.h"
 #include "model/Store.h"
 #include "ui/PreviewTile.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -143,8 +146,15 @@ TEST(WindowScreenshots, CapturesAPaneWithItsPreviewOnceItHasArrivedInTheLightLoo
     const QPalette palette = QApplication::palette();
     QApplication::setPalette(UiLook::palette(true));
 
+    // Every thread of the previews' pool is kept busy until the early picture is taken, so the
+    // preview cannot have arrived by then however fast it is drawn.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < 8; ++i)
+        WorkPool::previews().async([released] { released.wait(); });
     SettingsPaneView view(SettingsPane::gourdlet, store, shortcuts);
     const WindowScreenshots::Shot early = WindowScreenshots::shot(view, SettingsTabs::size, 0);
+    release.set_value();
     const WindowScreenshots::Shot late = WindowScreenshots::shot(view, SettingsTabs::size);
     QApplication::setPalette(palette);
     L10n::setOverride(AppLanguage::system);

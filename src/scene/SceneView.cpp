@@ -316,10 +316,8 @@ WindowPixels* SceneView::livePixels()
     if (shaping || !OverlayShape::available() || mapTo(window(), QPoint(0, 0)) != QPoint(0, 0))
         return nullptr;
     const auto id = std::uint32_t(window()->winId());
-    if (!direct || direct->window() != id) {
+    if (!direct || direct->window() != id)
         direct = std::make_unique<WindowPixels>(id);
-        liveMemory.forget();
-    }
     return direct->ok() ? direct.get() : nullptr;
 }
 
@@ -339,10 +337,9 @@ bool SceneView::putLive(const QRect& area, double now)
         return false;
     canvas.setDevicePixelRatio(ratio);
     // The canvas keeps its pixels from frame to frame, unless it is a new one.
-    if (canvas.constBits() != liveBits || canvas.size() != liveSize) {
+    if (out->canvasNumber() != liveCanvas) {
         liveMemory.forget();
-        liveBits = canvas.constBits();
-        liveSize = canvas.size();
+        liveCanvas = out->canvasNumber();
     }
     QRect drawn;
     {

@@ -121,8 +121,7 @@ private:
     // Which pixels of the flicker frames' canvas they left clear, so the next frame need not
     // clear them.
     LayerRenderer::RepaintMemory liveMemory;
-    const uchar* liveBits = nullptr;
-    QSize liveSize;
+    std::uint64_t liveCanvas = 0;
     QRect storeBehind;
     double lastFullRedraw = -1e9;
     // The window's input region, once set.

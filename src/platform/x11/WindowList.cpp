@@ -121,14 +121,19 @@ struct WindowList::Connection {
     std::unordered_set<xcb_window_t> watched;
     bool changedSince = true;
 
+    // The events of `w` this connection takes from now on.
+    void select(xcb_window_t w, uint32_t mask)
+    {
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+    }
+
     // From now on the server tells of every change of the root's children and lists.
     void watchRoot()
     {
         if (watching)
             return;
         watching = true;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        select(root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
     }
 
     // No more news of any window: nothing piles up while nobody asks.
@@ -136,10 +141,9 @@ struct WindowList::Connection {
     {
         if (!watching)
             return;
-        const uint32_t none = 0;
-        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &none);
+        select(root, 0);
         for (xcb_window_t w : watched)
-            xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &none);
+            select(w, 0);
         xcb_flush(c);
         watched.clear();
         watching = false;
@@ -149,17 +153,18 @@ struct WindowList::Connection {
     // From now on the server tells of every change to `w` that a snapshot could see.
     void watch(xcb_window_t w)
     {
-        if (!watched.insert(w).second)
-            return;
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+        if (watched.insert(w).second)
+            select(w, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
     }
 
-    // Reads what the server sent: any event or error marks a change.
+    // Reads what the server sent: any event or error marks a change. A window that is gone is
+    // no longer watched: its id may come back for a new window, which is then watched afresh.
     void readEvents()
     {
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
             changedSince = true;
+            if ((e->response_type & 0x7f) == XCB_DESTROY_NOTIFY)
+                watched.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window);
             std::free(e);
         }
         if (xcb_connection_has_error(c))
@@ -176,7 +181,6 @@ struct WindowList::Connection {
         std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
         for (int i = 0; i < AtomCount; ++i)
             cookies[i] = xcb_intern_atom(c, 0, std::strlen(atomNames[i]), atomNames[i]);
-
         for (int i = 0; i < AtomCount; ++i) {
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);

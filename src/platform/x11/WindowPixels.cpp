@@ -8,6 +8,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 struct WindowPixels::State {
@@ -22,6 +23,7 @@ struct WindowPixels::State {
     QSize size;
     // The canvas over the segment, kept while its size is: its painting engine is kept with it.
     QImage canvas;
+    std::uint64_t canvasNumber = 0;
     // A put the server may still be reading from the segment, and its request.
     bool pending = false;
     unsigned int putSequence = 0;
@@ -146,11 +148,19 @@ QImage& WindowPixels::canvas(QSize size)
         d->canvas = QImage();
         return d->canvas;
     }
-    if (d->canvas.size() != size || d->canvas.constBits() != d->memory)
+    if (d->canvas.size() != size || d->canvas.constBits() != d->memory) {
+        static std::atomic<std::uint64_t> canvasesMade{0};
         d->canvas = QImage(static_cast<uchar*>(d->memory), size.width(), size.height(),
                            qsizetype(stride), QImage::Format_ARGB32_Premultiplied);
+        d->canvasNumber = ++canvasesMade;
+    }
     d->size = size;
     return d->canvas;
+}
+
+std::uint64_t WindowPixels::canvasNumber() const
+{
+    return d->canvasNumber;
 }
 
 void WindowPixels::put(const QRect& part, QPoint at)

@@ -24,11 +24,14 @@ public:
     bool ok() const;
     std::uint32_t window() const { return window_; }
 
-    // An image of `size` pixels, in the shared memory, to draw the next frame into; its content
-    // is undefined. Null when the memory cannot be had. It stays valid until put() or the next
-    // call; asked for at one size again and again it is the same image. Draw on it in place: a
-    // copy that is drawn on leaves the shared memory for memory of its own.
+    // An image of `size` pixels, in the shared memory, to draw the next frame into. Null when
+    // the memory cannot be had. It stays valid until put() or the next call; asked for at one
+    // size again and again it is the same image, holding what was last drawn on it, while a new
+    // one's content is undefined. Draw on it in place: a copy that is drawn on leaves the shared
+    // memory for memory of its own.
     QImage& canvas(QSize size);
+    // Tells the canvases apart: a new one, of any window, has a number never given before.
+    std::uint64_t canvasNumber() const;
     // Shows the canvas's `part` (canvas pixels) at `at` (window pixels).
     void put(const QRect& part, QPoint at);
     // Returns once the server has shown the last put, so that what the toolkit draws into the

@@ -74,19 +74,21 @@ void clearPixels(const Target& target, QRegion region)
 }
 
 // Before a drawing that may touch `pixels`: clears those of them not cleared yet, but for the
-// ones the drawing replaces whole.
-void clearUnder(const Target& target, const QRect& pixels, const QRect& replaced = QRect())
+// ones the drawing replaces whole (and touches alone then); the pixels drawn are no longer known
+// to be clear.
+void beforeDrawing(const Target& target, const QRect& pixels, const QRect& replaced = QRect())
 {
-    if (!target.uncleared || target.uncleared->isEmpty())
-        return;
-    QRegion now = target.uncleared->intersected(pixels);
-    *target.uncleared -= pixels;
-    if (!replaced.isEmpty()) {
-        now -= replaced;
-        *target.uncleared -= replaced;
+    if (target.uncleared && !target.uncleared->isEmpty()) {
+        QRegion now = target.uncleared->intersected(pixels);
+        *target.uncleared -= pixels;
+        if (!replaced.isEmpty()) {
+            now -= replaced;
+            *target.uncleared -= replaced;
+        }
+        if (!now.isEmpty())
+            clearPixels(target, now);
     }
-    if (!now.isEmpty())
-        clearPixels(target, now);
+    drawnOver(target, replaced.isEmpty() ? QRegion(pixels) : QRegion(replaced));
 }
 
 // The device pixels a drawing over `onDevice` may touch in this repaint, inside `clip` (root
@@ -195,8 +197,7 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
         const QRect pixels = touched(target, (base * target.pixels).mapRect(area), clip);
         if (target.fresh)
             stillClear(target, pixels);
-        clearUnder(target, pixels);
-        drawnOver(target, pixels);
+        beforeDrawing(target, pixels);
         if (drawRasterized(target, layer, toRoot, op, now))
             return;
     }
@@ -215,8 +216,7 @@ void drawTree(const Target& target, Layer& layer, const QTransform& parentToRoot
             if (replace)
                 p.setCompositionMode(QPainter::CompositionMode_Source);
             const QRect replaced = replace ? layer.replacedPixels(p, now) : QRect();
-            clearUnder(target, pixels, replaced);
-            drawnOver(target, replaced.isEmpty() ? QRegion(pixels) : QRegion(replaced));
+            beforeDrawing(target, pixels, replaced);
             layer.drawContents(p, now);
             if (replace)
                 p.setCompositionMode(QPainter::CompositionMode_SourceOver);

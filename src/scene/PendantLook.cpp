@@ -2,22 +2,31 @@
 
 #include "model/SettingsRanges.h"
 
-PendantLook PendantLook::of(const GourdletConfig& c)
+namespace {
+
+// A lamp of `kind` on the cord its settings give.
+template <typename Config>
+PendantLook hanging(PendantLook::Kind kind, const Config& c)
 {
     PendantLook look;
-    look.kind = Kind::gourdlet;
+    look.kind = kind;
     look.cordLen = c.cord;
     look.cord = c.cordStyle;
+    return look;
+}
+
+} // namespace
+
+PendantLook PendantLook::of(const GourdletConfig& c)
+{
+    PendantLook look = hanging(Kind::gourdlet, c);
     look.gourdlet = Gourdlet{c.seed, c.carve, c.skin, c.theme, c.size};
     return look;
 }
 
 PendantLook PendantLook::of(const BulbConfig& c)
 {
-    PendantLook look;
-    look.kind = Kind::bulb;
-    look.cordLen = c.cord;
-    look.cord = c.cordStyle;
+    PendantLook look = hanging(Kind::bulb, c);
     look.finish = c.finish;
     look.bulbScale = c.scale;
     return look;
@@ -25,10 +34,7 @@ PendantLook PendantLook::of(const BulbConfig& c)
 
 PendantLook PendantLook::of(const HandleConfig& c)
 {
-    PendantLook look;
-    look.kind = Kind::handle;
-    look.cordLen = c.cord;
-    look.cord = c.cordStyle;
+    PendantLook look = hanging(Kind::handle, c);
     look.finish = c.finish;
     look.handle = c.shape;
     return look;

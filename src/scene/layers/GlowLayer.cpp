@@ -146,7 +146,7 @@ void GlowLayer::drawContents(QPainter& painter, double /*now*/)
         drawWithPainter(painter);
         return;
     }
-    QRect area = planned.area;
+    const QRect& area = planned.area;
     if (area.isEmpty())
         return;
     const int cx = planned.cx, cy = planned.cy, r = planned.r;

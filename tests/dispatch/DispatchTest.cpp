@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,15 +34,29 @@ TEST(ParallelRows, CoversEveryRowOnce)
 
 TEST(ParallelRows, CallerTakesRowsAndOthersHelp)
 {
+    // Each row waits until the caller and some other thread have both run a row, so the test
+    // does not hang on how the scheduler happens to order them. There are more rows than
+    // workers, so a caller that takes rows always finds one while the workers wait.
+    const std::thread::id caller = std::this_thread::get_id();
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+    const int cores = std::max(1, CPU_COUNT(&usable));
+    const bool helpersExpected = cores > 1;
+    const int rows = 2 * cores + 2;
     std::mutex mutex;
+    std::condition_variable changed;
     std::set<std::thread::id> threads;
-    parallelRows(64, [&](int) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::lock_guard lock(mutex);
+    parallelRows(rows, [&](int) {
+        std::unique_lock lock(mutex);
         threads.insert(std::this_thread::get_id());
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] {
+            return threads.count(caller) && (!helpersExpected || threads.size() > 1);
+        });
     });
-    EXPECT_TRUE(threads.count(std::this_thread::get_id()));
-    if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_TRUE(threads.count(caller));
+    if (helpersExpected) {
         EXPECT_GT(threads.size(), 1u);
     }
 }

@@ -35,8 +35,8 @@ TEST(ParallelRows, CoversEveryRowOnce)
 TEST(ParallelRows, CallerTakesRowsAndOthersHelp)
 {
     // Each row waits until the caller and some other thread have both run a row, so the test
-    // does not hang on how the scheduler happens to order them. There are more rows than
-    // workers, so a caller that takes rows always finds one while the workers wait.
+    // does not depend on how the scheduler orders them. There are more rows than workers, so a
+    // caller that takes rows always finds one left while the workers wait.
     const std::thread::id caller = std::this_thread::get_id();
     cpu_set_t usable;
     CPU_ZERO(&usable);

@@ -52,17 +52,29 @@ bool XConnection::withShared(const char* purpose, const std::function<void(XConn
     return true;
 }
 
+namespace {
+
+// The toolkit's connection, once asked for, until its application object goes.
+bool toolkitAsked = false;
+xcb_connection_t* toolkitConnection = nullptr;
+
+void toolkitGone()
+{
+    toolkitAsked = false;
+    toolkitConnection = nullptr;
+}
+
+} // namespace
+
 xcb_connection_t* XConnection::toolkit()
 {
     // Asked for on every frame, on the main thread: the answer is kept for as long as the
-    // application object.
-    static const QGuiApplication* askedOf = nullptr;
-    static xcb_connection_t* answer = nullptr;
-    if (qGuiApp != askedOf) {
-        auto* x11 =
-            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        answer = x11 ? x11->connection() : nullptr;
-        askedOf = qGuiApp;
+    // application object, and forgotten with it, so a later one is asked afresh.
+    if (!toolkitAsked && qGuiApp) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        toolkitConnection = x11 ? x11->connection() : nullptr;
+        toolkitAsked = true;
+        qAddPostRoutine(toolkitGone);
     }
-    return answer;
+    return toolkitConnection;
 }

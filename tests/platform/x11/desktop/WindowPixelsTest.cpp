@@ -54,11 +54,18 @@ TEST(WindowPixels, PutsTheCanvasPartAskedForAndNothingElse)
 {
     XcbTestConnection x;
     ASSERT_TRUE(x.ok());
-    Translucent window;
-    window.show();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return window.isExposed(); }));
-    const auto id = uint32_t(window.winId());
-    const QSize size = window.size() * window.devicePixelRatio();
+    // A window of no toolkit, which draws nothing into it but what the test does.
+    XcbWindowSpec spec;
+    spec.x = 100;
+    spec.y = 100;
+    spec.width = 120;
+    spec.height = 80;
+    spec.overrideRedirect = true;
+    spec.argb = true;
+    XcbTestWindow window(x, spec);
+    window.map();
+    const uint32_t id = window.id;
+    const QSize size(spec.width, spec.height);
     // What the window held before: a colour of its own everywhere.
     xcb_gcontext_t gc = xcb_generate_id(x.c);
     const uint32_t before = 0xff204060;
@@ -80,7 +87,9 @@ TEST(WindowPixels, PutsTheCanvasPartAskedForAndNothingElse)
         const QPoint at(50 + frame, 30);
         const QImage expected = canvas.copy(part);
         pixels.put(part, at);
-        x.sync();
+        // The server keeps no order between two connections' requests: what is read back on
+        // ours waits for the put's completion on the frames' own.
+        pixels.finish();
         const QImage shown = serverPixels(x, id, size);
         ASSERT_FALSE(shown.isNull());
         for (int y = 0; y < size.height(); ++y)

@@ -54,6 +54,7 @@ struct XcbWindowSpec {
     unsigned pid = 0;           // _NET_WM_PID, with WM_CLIENT_MACHINE of this host
     std::string instanceName, className;
     bool inputOnly = false;
+    bool argb = false; // 32 bits deep, with an alpha channel, starting out transparent
 
     // An override-redirect popup menu, as toolkits open them.
     static XcbWindowSpec popupMenu(int x, int y, int width, int height, std::string instanceName,
@@ -79,16 +80,26 @@ public:
     {
         xcb_connection_t* c = x.c;
         id = xcb_generate_id(c);
-        const uint32_t mask = (spec.inputOnly ? 0 : XCB_CW_BACK_PIXEL) | XCB_CW_OVERRIDE_REDIRECT;
+        uint32_t mask = (spec.inputOnly ? 0 : XCB_CW_BACK_PIXEL) | XCB_CW_OVERRIDE_REDIRECT;
         std::vector<uint32_t> values;
-        if (!spec.inputOnly)
-            values.push_back(x.screen->white_pixel);
-        values.push_back(spec.overrideRedirect ? 1 : 0);
+        uint8_t depth = XCB_COPY_FROM_PARENT;
+        xcb_visualid_t visual = XCB_COPY_FROM_PARENT;
+        if (spec.argb && argbVisual(visual)) {
+            depth = 32;
+            colormap = xcb_generate_id(c);
+            xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, x.screen->root, visual);
+            mask |= XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP;
+            values = {0, 0, spec.overrideRedirect ? 1u : 0u, colormap};
+        } else {
+            if (!spec.inputOnly)
+                values.push_back(x.screen->white_pixel);
+            values.push_back(spec.overrideRedirect ? 1 : 0);
+        }
         xcb_create_window(
-            c, spec.inputOnly ? 0 : XCB_COPY_FROM_PARENT, id, x.screen->root, int16_t(spec.x),
-            int16_t(spec.y), uint16_t(spec.width), uint16_t(spec.height), 0,
-            spec.inputOnly ? XCB_WINDOW_CLASS_INPUT_ONLY : XCB_WINDOW_CLASS_INPUT_OUTPUT,
-            XCB_COPY_FROM_PARENT, mask, values.data());
+            c, spec.inputOnly ? 0 : depth, id, x.screen->root, int16_t(spec.x), int16_t(spec.y),
+            uint16_t(spec.width), uint16_t(spec.height), 0,
+            spec.inputOnly ? XCB_WINDOW_CLASS_INPUT_ONLY : XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+            mask, values.data());
         // Ask the window manager to keep the position and size given.
         uint32_t hints[18] = {1 | 2, uint32_t(spec.x), uint32_t(spec.y), uint32_t(spec.width),
                               uint32_t(spec.height)};
@@ -119,6 +130,8 @@ public:
     ~XcbTestWindow()
     {
         xcb_destroy_window(x.c, id);
+        if (colormap)
+            xcb_free_colormap(x.c, colormap);
         x.sync();
     }
     XcbTestWindow(const XcbTestWindow&) = delete;
@@ -157,4 +170,22 @@ public:
 
     XcbTestConnection& x;
     xcb_window_t id = 0;
+
+private:
+    // A true-colour visual 32 bits deep on the screen, if it has one.
+    bool argbVisual(xcb_visualid_t& visual) const
+    {
+        for (auto d = xcb_screen_allowed_depths_iterator(x.screen); d.rem; xcb_depth_next(&d)) {
+            if (d.data->depth != 32)
+                continue;
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                    visual = v.data->visual_id;
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    xcb_colormap_t colormap = 0;
 };

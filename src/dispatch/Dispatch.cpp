@@ -16,10 +16,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-// The cores this process may run on when it first asks (fewer than the machine's under taskset
-// or in a container's CPU set).
 int usableCores()
 {
     static const int cores = [] {
@@ -31,6 +27,8 @@ int usableCores()
     }();
     return cores;
 }
+
+namespace {
 
 // The calling thread's nice value.
 int threadNice()

@@ -18,6 +18,10 @@ enum class RowPriority {
     background,
 };
 
+// The cores this process may run on when it first asks (fewer than the machine's under taskset
+// or in a container's CPU set): parallelRows keeps a thread for each.
+int usableCores();
+
 namespace DispatchDetail {
 void parallelRows(int count, void (*row)(void*, int), void* context, RowPriority priority);
 }

@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -38,10 +36,7 @@ TEST(ParallelRows, CallerTakesRowsAndOthersHelp)
     // does not depend on how the scheduler orders them. There are more rows than workers, so a
     // caller that takes rows always finds one left while the workers wait.
     const std::thread::id caller = std::this_thread::get_id();
-    cpu_set_t usable;
-    CPU_ZERO(&usable);
-    ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
-    const int cores = std::max(1, CPU_COUNT(&usable));
+    const int cores = usableCores();
     const bool helpersExpected = cores > 1;
     const int rows = 2 * cores + 2;
     std::mutex mutex;
